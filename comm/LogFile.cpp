@@ -1,0 +1,112 @@
+#include "comm/LogFile.h"
+
+#include "comm/ModbusHelpers.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace comm {
+
+namespace {
+
+// Days since 1970-01-01 of a calendar date (proleptic Gregorian).
+long DayNumber(int y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+long LocalDayNumber(time_t t)
+{
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return DayNumber(tm.tm_year + 1900, static_cast<unsigned>(tm.tm_mon + 1), static_cast<unsigned>(tm.tm_mday));
+}
+
+bool IsDailyLogName(const char* name)
+{
+    // dddd-dd-dd.log
+    static const char pattern[] = "0000-00-00.log";
+    for (std::size_t i = 0; i < sizeof pattern - 1; ++i) {
+        const char c = name[i];
+        if (pattern[i] == '0') {
+            if (c < '0' || c > '9')
+                return false;
+        } else if (c != pattern[i]) {
+            return false;
+        }
+    }
+    return name[sizeof pattern - 1] == '\0';
+}
+
+} // namespace
+
+std::string DailyLogFile::ResolveFolder(const std::string& folder)
+{
+    std::string resolved = folder.empty() ? ProgramFolder() : folder;
+    if (resolved.back() != '/')
+        resolved += '/';
+    return resolved;
+}
+
+std::string DailyLogFile::FileNameFor(const std::string& folder, const std::string& date)
+{
+    return ResolveFolder(folder) + date + ".log";
+}
+
+void DailyLogFile::append(const std::string& folder, int existDays, const std::string& text)
+{
+    const std::string stamp = FormatDateTime(WallNow());  // "yyyy-mm-dd hh:nn:ss.zzz "
+    const std::string name = FileNameFor(folder, stamp.substr(0, 10));
+
+    bool created = false;
+    int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            created = true;
+        else if (errno == EEXIST)  // another client created it just now
+            fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    }
+    if (created)
+        deleteOld(folder, existDays);
+    if (fd < 0)
+        return;
+    const std::string line = stamp + text + "\r\n";
+    // One write per line, appended atomically: lines of clients sharing the file never mix.
+    const ssize_t written = ::write(fd, line.data(), line.size());
+    (void)written;  // a lost log line is not worth a message
+    ::close(fd);
+}
+
+void DailyLogFile::deleteOld(const std::string& folder, int existDays)
+{
+    const std::string dir = ResolveFolder(folder);
+    const auto now = std::chrono::system_clock::to_time_t(WallNow());
+    const long today = LocalDayNumber(now);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return;
+    while (dirent* entry = ::readdir(d)) {
+        if (!IsDailyLogName(entry->d_name))
+            continue;
+        const std::string path = dir + entry->d_name;
+        struct stat st{};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (today - LocalDayNumber(st.st_mtime) > existDays)
+            ::unlink(path.c_str());
+    }
+    ::closedir(d);
+}
+
+} // namespace comm
