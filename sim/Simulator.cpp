@@ -891,6 +891,14 @@ bool Simulator::startTcp(const std::string& address, std::uint16_t port, std::st
     Impl& d = *FImpl;
     d.transport = Transport::Tcp;
     d.address = address;
+    // libmodbus takes an unparsable address as "any": check it here so that a typo
+    // never opens the simulator to the whole network.
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1) {
+        if (error)
+            *error = "not an IPv4 address: " + address;
+        return false;
+    }
     d.listenCtx = modbus_new_tcp(address.c_str(), port);
     if (!d.listenCtx) {
         if (error)
