@@ -1,5 +1,7 @@
 #include "boardconsole/LiveBlock.h"
 
+#include "platform/core/Numbers.h"
+
 #include <cstdio>
 
 namespace quorvel {
@@ -14,16 +16,12 @@ const std::array<std::string, 7> WeekdayNames = {"Sunday",   "Monday", "Tuesday"
 
 std::string ScaledText(int value, double scale)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", static_cast<double>(value) * scale);
-    return buf;
+    return platform::FloatToStr(static_cast<double>(value) * scale, 15);
 }
 
 std::string FixedText(double value, int decimals)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    return buf;
+    return platform::FloatToStrF(value, decimals);
 }
 
 std::string PadTwoDigits(int value)

@@ -1,0 +1,314 @@
+#pragma once
+// The Quorvel console's main window for the J7 ventilation controller board.
+//
+// One window talks to one board through one of its two clients (serial line or
+// Ethernet), polls the live block every ReadTimer tick and shows it. The class is split
+// by concern over several files:
+//   UQuorvel.cpp            start-up, program ini, board type, keys
+//   UQuorvelLayout.cpp      the controls and their design-time settings
+//   UQuorvelConnection.cpp  connect/disconnect, client events, the error-window latch,
+//                           the address edit
+//   UQuorvelLive.cpp        the poll, the live-block decoders, the period edit and the
+//                           clock button
+//
+// Program start (what main() and the tests do): CreateQuorvelForms(app) creates the
+// main window and then the splash window; showing the main window shows the splash
+// modally and then enables the poll.
+
+#include "boardconsole/LiveBlock.h"
+#include "boardconsole/UError.h"
+#include "boardconsole/UInfo.h"
+#include "comm/ModbusClient.h"
+#include "comm/TCPModbusClient.h"
+#if QUORVEL_HAS_SERIAL
+#include "comm/serial/SerialModbusClient.h"
+#endif
+#include "platform/controls/Controls.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace quorvel {
+
+using boardconsole::TErrorForm;
+using boardconsole::TInfo;
+
+class TForm1;
+
+// Unit-level references: the main window, the splash and the open error window.
+extern TForm1* Form1;
+extern TInfo* Info;
+extern TErrorForm* ErrorForm;
+
+// Creates the main window (the application's main form) and then the splash window.
+TForm1& CreateQuorvelForms(platform::Application& app);
+
+class TForm1 : public platform::Form {
+public:
+    explicit TForm1(platform::Application& app);
+    ~TForm1() override;
+
+    // --- window events -----------------------------------------------------------
+    void FormCreate();
+    void FormShow();
+    void FormClose(platform::CloseAction& Action);
+    void FormKeyDown(int& Key, unsigned Shift);
+    void ApplyBoardType();
+
+    // --- connection --------------------------------------------------------------
+    void SerialdxfCheckBoxClick();
+    void EthernetdxfCheckBoxClick();
+    void IPumIPEditExit();
+    void IPumIPEditKeyPress(char& Key);
+    void ConnectVrButtonClick();
+    void TCPModbusClientConnect();
+    void TCPModbusClientDisconnect();
+    void TCPModbusClientClose();
+    void SerialModbusClientConnect();
+    void SerialModbusClientDisconnect();
+    void TCPModbusClientResponse(TModbusClient* Sender, std::uint32_t Count);
+    void OnRequestTimeout(TModbusClient* Sender);
+    // Called by the error window when it closes.
+    void SetConnectionOk();
+    void AddressAdvEditExit();
+    void AddressAdvEditKeyPress(char& Key);
+    // Reads what the visible tab shows (runs on a tab change, on every connect and
+    // after F1/F2). The live tabs are filled by the poll and read nothing here.
+    virtual void MainPageControlChange();
+
+    // --- live values poll --------------------------------------------------------
+    void ReadTimerTimer();
+    void PollLiveValues();
+    void DecodeLiveValues(TModbusClient* Sender, std::uint8_t Unit, const std::uint8_t* pMsg, std::uint16_t Length);
+    void DecodeStopLevels(TModbusClient* Sender, std::uint8_t Unit, const std::uint8_t* pMsg, std::uint16_t Length);
+    void DecodeVersionAndSerial(TModbusClient* Sender, std::uint8_t Unit, const std::uint8_t* pMsg,
+                                std::uint16_t Length);
+    void PeriodeAdvEditExit();
+    void PeriodeAdvEditKeyPress(char& Key);
+    void TimeVrButtonClick();
+
+    // --- read-only views of the state, for the chart window and the tests ----------
+    TModbusClient* ModbusClient() const { return FModbusClient; }
+    std::uint8_t SlaveAddress() const { return FSlaveAddress; }
+    std::uint8_t SetupAddress() const { return FSetupAddress; }
+    std::uint32_t RequestTimeout() const { return FRequestTimeout; }
+    bool Connected() const { return FConnected; }
+    bool CommOk() const { return FCommOk; }
+    const std::string& DefinitionPath() const { return FDefinitionPath; }
+    const std::string& IniDirectory() const { return FIniDirectory; }
+    int BoardType() const { return FBoardType; }
+    std::uint16_t FirmwareVersion() const { return FFirmwareVersion; }
+    std::int16_t VersionCountdown() const { return FVersionCountdown; }
+    const std::array<float, 4>& ChartTin() const { return FChartTin; }
+    float ChartTupd() const { return FChartTupd; }
+    float ChartTupt() const { return FChartTupt; }
+    const std::array<float, 2>& ChartAin() const { return FChartAin; }
+    const std::array<float, 2>& ChartRib() const { return FChartRib; }
+    const std::array<float, 4>& ChartOut() const { return FChartOut; }
+    const std::array<bool, 7>& ChartRelays() const { return FChartRelays; }
+
+private:
+    void BuildLayout();
+    void BindEvents();
+    void ShowLiveValues(const LiveValues& v);
+    void SetConnectionControlsEnabled(bool enabled);
+    void ConnectedState();
+    void CloseErrorForm();
+    std::string IniPath() const;
+
+    // The private fields of the window, in the order the other parts of the console name them.
+    TModbusClient* FModbusClient = nullptr;
+    std::uint8_t FSlaveAddress = 0;
+    std::uint8_t FSetupAddress = 0;
+    std::uint32_t FRequestTimeout = 0;
+    FunctionsStr FCallbacks;
+    bool FConnected = false;
+    std::array<std::int32_t, 42> FScheduleTimes{};
+    std::array<std::uint16_t, 21> FScheduleLevels{};
+    std::string FDefinitionPath;
+    std::int32_t FItemCount = 0;
+    std::int32_t FTransferIndex = 0;
+    std::uint16_t FFirmwareVersion = 0;
+    std::string FIniDirectory;
+    std::int32_t FBoardType = 0;
+    std::int16_t FCorrectionStart = 0;
+    std::int16_t FCorrectionStop = 0;
+    std::function<void()> FReadAllDone;
+    std::function<void()> FWriteAllDone;
+    std::int16_t FVersionCountdown = 0;
+    std::array<float, 4> FChartTin{NoChartValue, NoChartValue, NoChartValue, NoChartValue};
+    float FChartTupd = 0;
+    float FChartTupt = 0;
+    std::array<float, 2> FChartAin{NoChartValue, NoChartValue};
+    std::array<float, 2> FChartRib{};
+    std::array<float, 4> FChartOut{};
+    std::array<bool, 7> FChartRelays{};
+    bool FCommOk = false;
+    // Lets closures held by other windows find out that this one is gone.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+
+public:
+    // --- controls (declaration order is layout and tab order) ----------------------
+    platform::Row Body{*this};
+    platform::Column LeftColumn{Body};
+
+    platform::GroupBox ConnectiondxfGroupBox{LeftColumn, " Connection "};
+    platform::Row ConnectRow{ConnectiondxfGroupBox};
+    platform::Led ConnectionVrUserLed{ConnectRow};
+    platform::Button ConnectVrButton{ConnectRow, "Connect", platform::Button::Kind::Graphic};
+    platform::Row LinkRow{ConnectiondxfGroupBox};
+    platform::CheckBox SerialdxfCheckBox{LinkRow, "Serial"};
+    platform::CheckBox EthernetdxfCheckBox{LinkRow, "Ethernet"};
+    platform::GroupBox IPGroupBox{ConnectiondxfGroupBox, " IP Address "};
+    platform::IPEdit IPumIPEdit{IPGroupBox};
+    platform::GroupBox COMPortGroupBox{ConnectiondxfGroupBox, " COM Port "};
+    platform::ComboBox COMPortColumnComboBox{COMPortGroupBox, {"COM1", "COM2", "COM3", "COM4"}};
+    platform::Row PeriodAddressRow{ConnectiondxfGroupBox};
+    platform::Edit PeriodAdvEdit{PeriodAddressRow, "T", platform::EditType::Numeric};
+    platform::Edit AddressAdvEdit{PeriodAddressRow, "A", platform::EditType::Numeric};
+
+    platform::GroupBox DateTimeGroupBox{LeftColumn, " Date && Time "};
+    platform::Label YearDateStaticText{DateTimeGroupBox, "2004-01-01"};
+    platform::Label TimeStaticText{DateTimeGroupBox, "00:00:00"};
+    platform::Row DayRow{DateTimeGroupBox};
+    platform::Label DayStaticText{DayRow, "Sunday"};
+    platform::Button TimeVrButton{DayRow, "Set", platform::Button::Kind::Graphic};
+
+    platform::Row ModeFanRow{LeftColumn};
+    platform::GroupBox ModeGroupBox{ModeFanRow, " Mode "};
+    platform::CheckBox ModeMandxfCheckBox{ModeGroupBox, "Man"};
+    platform::CheckBox ModeAutdxfCheckBox{ModeGroupBox, "Aut"};
+    platform::GroupBox FanSpeedGroupBox{ModeFanRow, " Fan speed "};
+    platform::Label FanSpeedVrLabel{FanSpeedGroupBox, "0"};
+
+    platform::GroupBox StartStopGroupBox{LeftColumn, " Start/Stop ", platform::Container::Layout::Row};
+    platform::Led StartStopVrUserLed{StartStopGroupBox};
+    platform::Button StartStopVrButton{StartStopGroupBox, "Start", platform::Button::Kind::Graphic};
+
+    platform::Button ChartVrButton{LeftColumn, "Chart", platform::Button::Kind::Graphic};
+    platform::Spacer LeftStretch{LeftColumn};
+
+    platform::PageControl MainPageControl{Body};
+
+    // "Inputs && Outputs"
+    platform::TabSheet InputsOutputsTabSheet{MainPageControl, "Inputs && Outputs"};
+    platform::Row IOColumns{InputsOutputsTabSheet};
+    platform::GroupBox InputsGroupBox{IOColumns, " Inputs "};
+    platform::Grid InputEditsGrid{InputsGroupBox, 2};
+    platform::Edit IN1AdvEdit{InputEditsGrid, "Sensor 1"};
+    platform::Label IN1UnitLabel{InputEditsGrid, "C"};
+    platform::Edit IN2AdvEdit{InputEditsGrid, "Sensor 2"};
+    platform::Label IN2UnitLabel{InputEditsGrid, "C"};
+    platform::Edit IN3AdvEdit{InputEditsGrid, "Sensor 3"};
+    platform::Label IN3UnitLabel{InputEditsGrid, "C"};
+    platform::Edit IN4AdvEdit{InputEditsGrid, "Sensor 4"};
+    platform::Label IN4UnitLabel{InputEditsGrid, "C"};
+    platform::Edit IN5AdvEdit{InputEditsGrid, "Input    5"};
+    platform::Label IN5UnitLabel{InputEditsGrid, "V"};
+    platform::Edit IN6AdvEdit{InputEditsGrid, "Input    6"};
+    platform::Label IN6UnitLabel{InputEditsGrid, "V"};
+    platform::Column InputLedColumn{InputsGroupBox};
+    platform::Led IN1VrUserLed{InputLedColumn};
+    platform::Led IN2VrUserLed{InputLedColumn};
+    platform::Led IN3VrUserLed{InputLedColumn};
+    platform::Led IN4VrUserLed{InputLedColumn};
+    platform::Led IN5VrUserLed{InputLedColumn};
+    platform::Led IN6VrUserLed{InputLedColumn};
+    platform::Led IN7VrUserLed{InputLedColumn};
+    platform::Led IN8VrUserLed{InputLedColumn};
+    platform::GroupBox OutputsGroupBox{IOColumns, " Outputs "};
+    platform::Grid OutputEditsGrid{OutputsGroupBox, 2};
+    platform::Edit OUT1AdvEdit{OutputEditsGrid, "AOutput 1"};
+    platform::Label OUT1UnitLabel{OutputEditsGrid, "V"};
+    platform::Edit OUT2AdvEdit{OutputEditsGrid, "AOutput 2"};
+    platform::Label OUT2UnitLabel{OutputEditsGrid, "V"};
+    platform::Edit OUT3AdvEdit{OutputEditsGrid, "AOutput 3"};
+    platform::Label OUT3UnitLabel{OutputEditsGrid, "V"};
+    platform::Edit OUT4AdvEdit{OutputEditsGrid, "AOutput 4"};
+    platform::Label OUT4UnitLabel{OutputEditsGrid, "V"};
+    platform::Edit OUT5AdvEdit{OutputEditsGrid, "Simistor  5"};
+    platform::Label OUT5UnitLabel{OutputEditsGrid, "%"};
+    platform::Edit OUT6AdvEdit{OutputEditsGrid, "Simistor  6"};
+    platform::Label OUT6UnitLabel{OutputEditsGrid, "%"};
+    platform::Edit OUT7AdvEdit{OutputEditsGrid, "Simistor  7"};
+    platform::Label OUT7UnitLabel{OutputEditsGrid, "%"};
+    platform::Column OutputLedColumn{OutputsGroupBox};
+    platform::Led OUT1VrUserLed{OutputLedColumn};
+    platform::Led OUT2VrUserLed{OutputLedColumn};
+    platform::Led OUT3VrUserLed{OutputLedColumn};
+    platform::Led OUT4VrUserLed{OutputLedColumn};
+    platform::Led OUT5VrUserLed{OutputLedColumn};
+    platform::Led OUT6VrUserLed{OutputLedColumn};
+    platform::Led OUT7VrUserLed{OutputLedColumn};
+
+    // "Stop"
+    platform::TabSheet StopTabSheet{MainPageControl, "Stop"};
+    platform::Row StopColumns{StopTabSheet};
+    platform::GroupBox DINStopGroupBox{StopColumns, " DIN Stop "};
+    platform::CheckBox DI1dxfCheckBox{DINStopGroupBox, "DIN1 Supply air fan overh."};
+    platform::CheckBox DI2dxfCheckBox{DINStopGroupBox, "DIN2 Exhaust air fan overh."};
+    platform::CheckBox DI3dxfCheckBox{DINStopGroupBox, "DIN3 Electric heater overh."};
+    platform::CheckBox DI4dxfCheckBox{DINStopGroupBox, "DIN4 Rotor stop"};
+    platform::CheckBox DI5dxfCheckBox{DINStopGroupBox, "DIN5 Stop signal"};
+    platform::CheckBox DI6dxfCheckBox{DINStopGroupBox, "DIN6 Change supply air filter"};
+    platform::CheckBox DI7dxfCheckBox{DINStopGroupBox, "DIN7 Change exhaust air filter"};
+    platform::CheckBox DI8dxfCheckBox{DINStopGroupBox, "DIN8 Fire alarm"};
+    platform::Column StopRightColumn{StopColumns};
+    platform::GroupBox AINStopGroupBox{StopRightColumn, " AIN Stop "};
+    platform::CheckBox AI1dxfCheckBox{AINStopGroupBox, "AIN1 Controller error"};
+    platform::CheckBox AI2dxfCheckBox{AINStopGroupBox, "AIN2 Controller error"};
+    platform::CheckBox AI3dxfCheckBox{AINStopGroupBox, "AIN3 Controller error"};
+    platform::CheckBox AI4dxfCheckBox{AINStopGroupBox, "AIN4 Controller error"};
+    platform::CheckBox AI5dxfCheckBox{AINStopGroupBox, "AIN5 Controller error"};
+    platform::CheckBox AI6dxfCheckBox{AINStopGroupBox, "AIN6 Controller error"};
+    platform::CheckBox AI7dxfCheckBox{AINStopGroupBox, "AIN5 Limit overflow"};
+    platform::CheckBox AI8dxfCheckBox{AINStopGroupBox, "AIN6 Limit overflow"};
+    platform::GroupBox StopGroupBox{StopRightColumn, " Stop "};
+    platform::CheckBox Stop1dxfCheckBox{StopGroupBox, "Return water low temp."};
+    platform::CheckBox Stop2dxfCheckBox{StopGroupBox, "Frost possibility"};
+    platform::CheckBox Stop3dxfCheckBox{StopGroupBox, "Supply air low temp."};
+    platform::CheckBox Stop4dxfCheckBox{StopGroupBox, "Supply air overheating"};
+    platform::CheckBox Stop5dxfCheckBox{StopGroupBox, "Electric heater overheating"};
+    platform::GroupBox ErrorsGroupBox{StopGroupBox, " Errors "};
+    platform::Edit StopCodeAdvEdit{ErrorsGroupBox, "StopCode"};
+
+    // The setting tabs; their controls come with their read plans and edits.
+    platform::TabSheet SettingsTabSheet{MainPageControl, "Settings"};
+    platform::TabSheet HeatingTabSheet{MainPageControl, "Heating"};
+    platform::TabSheet CoolingTabSheet{MainPageControl, "Cooling"};
+    platform::TabSheet CascadeTabSheet{MainPageControl, "Cascade"};
+    platform::TabSheet InOutTabSheet{MainPageControl, "In/Out"};
+    platform::TabSheet TimersTabSheet{MainPageControl, "Timers"};
+    platform::GroupBox TCordxfGroupBox{TimersTabSheet, " Temperature Correction "};
+    platform::Row TCorValueRow{TCordxfGroupBox};
+    platform::Edit TCorValueAdvEdit{TCorValueRow, "Value", platform::EditType::Numeric};
+    platform::UpDown TCorValueUpDown{TCorValueRow, &TCorValueAdvEdit};
+    platform::MaskEdit TCorStartAdvMaskEdit{TCordxfGroupBox, "Start"};
+    platform::MaskEdit TCorStopAdvMaskEdit{TCordxfGroupBox, "Stop"};
+    platform::TabSheet CalibrationTabSheet{MainPageControl, "Calibration"};
+    platform::TabSheet ParametersTabSheet{MainPageControl, "Parameters"};
+
+    platform::StatusBar StatusBar{*this};
+
+    platform::Timer ReadTimer{loop()};
+
+    // The two clients of the window (older version of the communication components).
+    TTCPModbusClient TCPModbusClient{loop(), CommVersion::Older};
+#if QUORVEL_HAS_SERIAL
+    TSerialModbusClient SerialModbusClient{loop(), CommVersion::Older};
+#endif
+
+private:
+    std::array<platform::Edit*, 6> FInputEdits{};
+    std::array<platform::Edit*, 7> FOutputEdits{};
+    std::array<platform::Led*, 8> FInputLeds{};
+    std::array<platform::Led*, 7> FOutputLeds{};
+    std::array<platform::CheckBox*, 8> FDinStopBoxes{};
+    std::array<platform::CheckBox*, 8> FAinStopBoxes{};
+    std::array<platform::CheckBox*, 5> FStopBoxes{};
+};
+
+} // namespace quorvel
