@@ -1,0 +1,82 @@
+#pragma once
+// The serial device on a POSIX terminal: a serial line (/dev/ttyS*, /dev/ttyUSB*)
+// or a pseudo-terminal, opened non-blocking in raw mode. Waits are poll() on the
+// device and on eventfds that other threads write to end them; modem-line changes
+// come from TIOCMIWAIT on a helper thread when the driver supports it.
+
+#include "comm/serial/SerialDevice.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+class TTermiosDevice : public TSerialDevice {
+public:
+    TTermiosDevice() = default;
+    ~TTermiosDevice() override;
+    TTermiosDevice(const TTermiosDevice&) = delete;
+    TTermiosDevice& operator=(const TTermiosDevice&) = delete;
+
+    bool Open(const std::string& path) override;
+    void Close() override;
+    int LastError() const override { return FLastError.load(); }
+    void ClearError() override { FLastError = 0; }
+    bool SetState(const TDeviceControlBlock& dcb) override;
+
+    bool SetDTR(bool on) override;
+    bool SetRTS(bool on) override;
+    bool SetBreak(bool on) override;
+    bool GetModemStatus(unsigned& status) override;
+    int OutputQueued() override;
+    void PurgeInput() override;
+    void PurgeOutput() override;
+
+    bool SetEventMask(unsigned mask) override;
+    bool WaitEvent(unsigned& events) override;
+    void PostEvent(unsigned events) override;
+
+    long BytesWaiting() override;
+    long Read(std::uint8_t* buffer, std::size_t count) override;
+
+    long Write(const std::uint8_t* buffer, std::size_t count) override;
+    bool WaitWritable() override;
+    void WaitSent() override;
+    void WakeWriter() override;
+
+    int Fd() const { return FFd; }
+
+private:
+    void Fail(int err) { FLastError = err; }
+    static void Signal(int fd);
+    static void Drain(int fd);
+    unsigned LineErrorEvents();
+    void StartModemWatch();
+    void StopModemWatch();
+    void ModemWatch();
+
+    int FFd = -1;
+    int FStatusWake = -1;   // ends a WaitEvent
+    int FWriterWake = -1;   // ends a WaitWritable
+    int FModemWake = -1;    // written by the modem helper on every line change
+    std::atomic<int> FLastError{0};
+
+    std::mutex FMutex;      // guards the wait state below
+    unsigned FMask = 0;
+    unsigned FPending = 0;
+    bool FMaskChanged = false;
+    bool FRxArmed = true;
+    bool FHungUp = false;
+    unsigned FModemStatus = 0;
+    bool FHaveICount = false;
+    int FErrCount = 0;
+    int FBreakCount = 0;
+
+    std::atomic<bool> FDraining{false};
+
+    std::thread FModemThread;
+    std::atomic<bool> FModemStop{false};
+    std::mutex FModemMutex;
+    std::condition_variable FModemCond;
+    bool FModemDone = false;
+};
