@@ -1,6 +1,7 @@
 #include "sim/personalities/VexoFirmware.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 namespace sim {
@@ -47,10 +48,35 @@ VexoFirmware::VexoFirmware(Simulator& sim)
 {
 }
 
+namespace {
+
+// The module installed on each simulator, so that a second install (a test that also
+// installs the VEXO personality) finds the one that is there. The hooks hold the
+// modules; an entry expires with its simulator's hooks.
+std::mutex RegistryMutex;
+std::map<const Simulator*, std::weak_ptr<VexoFirmware>>& Registry()
+{
+    static std::map<const Simulator*, std::weak_ptr<VexoFirmware>> registry;
+    return registry;
+}
+
+} // namespace
+
 std::shared_ptr<VexoFirmware> VexoFirmware::install(Simulator& sim)
 {
+    std::lock_guard registryLock(RegistryMutex);
+    auto& registry = Registry();
+    for (auto it = registry.begin(); it != registry.end();) {
+        if (it->second.expired())
+            it = registry.erase(it);
+        else
+            ++it;
+    }
+    if (auto found = registry.find(&sim); found != registry.end())
+        return found->second.lock();
     auto module = std::make_shared<VexoFirmware>(sim);
     module->installHooks(sim, module);
+    registry[&sim] = module;
     return module;
 }
 

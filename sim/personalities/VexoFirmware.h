@@ -55,7 +55,9 @@ public:
     static constexpr std::size_t PageSize = 256;
     static constexpr std::size_t Pages = FlashSize / PageSize;
 
-    // Adds the registers and hooks to sim; the hooks keep the module alive.
+    // Adds the registers and hooks to sim; the hooks keep the module alive. On a
+    // simulator that has the module already (the VEXO personality installs it), returns
+    // that one. A module must not outlive its simulator.
     static std::shared_ptr<VexoFirmware> install(Simulator& sim);
 
     explicit VexoFirmware(Simulator& sim);
