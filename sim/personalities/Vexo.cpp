@@ -1,6 +1,7 @@
 #include "sim/personalities/Vexo.h"
 
 #include "sim/Simulator.h"
+#include "sim/personalities/VexoFirmware.h"
 
 namespace sim {
 
@@ -39,6 +40,9 @@ void VexoBoard::install(Simulator& sim) {
     sim.addRange(65450, 20);
     for (std::uint16_t n = 0; n < 20; ++n) sim.setRegister(static_cast<std::uint16_t>(65450 + n), static_cast<std::uint16_t>(n * 100));
     sim.setSigned(65451, -2);
+
+    // Firmware download registers 60000..60133 (VexoFirmware::install(sim) finds the module).
+    VexoFirmware::install(sim);
 }
 
 std::unique_ptr<Personality> makeVexoBoard(const BoardOptions& options, std::string* error) {
