@@ -1,0 +1,23 @@
+#pragma once
+// JPEG decoding through libjpeg, into 8-bit RGB pixels.
+// A missing, truncated or corrupt file gives an empty picture and an error text,
+// never a crash or an exit (libjpeg's default error handler calls exit()).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;   // width * height * 3, rows top to bottom
+    bool empty() const { return width == 0 || height == 0; }
+};
+
+// Returns false and sets error (if given) when the data cannot be decoded.
+bool decodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out, std::string* error = nullptr);
+bool loadJpegFile(const std::string& path, Picture& out, std::string* error = nullptr);
+
+} // namespace platform
