@@ -278,6 +278,25 @@ struct Simulator::Impl {
     std::atomic<std::size_t> connectionCount{0};
     std::atomic<Millis> refuseUntil{0};
     std::atomic<bool> dropAll{false};
+    // Requests from other threads that change the connection state count up
+    // `controlAsked`; the thread sets `controlDone` once it has applied them, so that
+    // refuseConnections() and dropConnections() take effect before they return.
+    std::mutex controlMutex;
+    std::condition_variable controlCv;
+    std::uint64_t controlAsked = 0;
+    std::uint64_t controlDone = 0;
+
+    void askControl()
+    {
+        std::unique_lock lock(controlMutex);
+        const std::uint64_t ticket = ++controlAsked;
+        lock.unlock();
+        wake();
+        if (!isRunning || std::this_thread::get_id() == thread.get_id())
+            return;
+        lock.lock();
+        controlCv.wait_for(lock, std::chrono::seconds(2), [&] { return controlDone >= ticket || !isRunning; });
+    }
 
     std::vector<std::uint8_t> rtuIn;
     Millis rtuLastByte = 0;
@@ -524,8 +543,12 @@ struct Simulator::Impl {
         }
 
         if (faulted && fault.kind == Fault::Kind::DropConnection) {
-            if (fault.refuseMs > 0)
+            if (fault.refuseMs > 0) {
+                // Closed before the peer sees its connection go, so its first
+                // reconnect attempt is already refused.
                 refuseUntil = steadyNowMs() + fault.refuseMs;
+                closeFd(listenFd);
+            }
             return via != Transport::Tcp;
         }
         if (!replyWanted)
@@ -777,6 +800,11 @@ struct Simulator::Impl {
                 else
                     reopenListen();
             }
+            {
+                std::lock_guard lock(controlMutex);
+                controlDone = controlAsked;
+            }
+            controlCv.notify_all();
 
             std::vector<pollfd> fds;
             fds.push_back({wakeFd, POLLIN, 0});
@@ -968,6 +996,7 @@ void Simulator::stop()
         d.thread.join();
     }
     d.isRunning = false;
+    d.controlCv.notify_all();
     d.teardown();
 }
 
@@ -1165,13 +1194,13 @@ std::size_t Simulator::pendingFaults() const
 void Simulator::refuseConnections(Millis duration)
 {
     FImpl->refuseUntil = steadyNowMs() + duration;
-    FImpl->wake();
+    FImpl->askControl();
 }
 
 void Simulator::dropConnections()
 {
     FImpl->dropAll = true;
-    FImpl->wake();
+    FImpl->askControl();
 }
 
 std::size_t Simulator::connectionCount() const { return FImpl->connectionCount; }

@@ -2,12 +2,23 @@
 // The J7 ventilation controller board: live block (clock, inputs, outputs, state),
 // settings, week schedule, calibration and parameter registers, its own address in
 // register 208 (changed through unit 254), version and serial number in 248 and 249.
+//
+// Behaviour on the wire:
+//  - registers 0..3 are a running clock (year; month<<8|day; hour<<8|minute;
+//    second<<8|weekday, Sunday = 0); a write sets it (invalid dates: exception 3);
+//  - register 208 holds the address; a write (normally through unit 254) moves the
+//    board to the new address at once (1..247, otherwise exception 3);
+//  - register 20 (mode) and 26 (run state) are stored as 0/1; stopping the board
+//    zeroes its outputs in the live block (10..16, 18, 19), starting it restores them;
+//  - manual values of inputs and outputs (181..192, 155..168, 202..205) show in the
+//    live block while their row is switched to manual;
+//  - register 248 (version) is read-only; 260..263 exist only with board type 1.
 
 #include "sim/Personality.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace sim {
@@ -21,30 +32,53 @@ struct J7Options {
 
 class J7Board : public Personality {
 public:
+    static constexpr std::uint8_t kSetupUnit = 254;
+
     explicit J7Board(J7Options options = {});
     std::string kind() const override { return "j7"; }
     void install(Simulator& sim) override;
     std::string summary() const override;
 
-    // The board's current address (follows writes to register 208 through unit 254).
+    // The board's current address (follows writes to register 208).
     std::uint8_t address() const;
     const J7Options& options() const { return FOptions; }
 
     // Sets the board clock; it runs on from there. Weekday 0 = Sunday .. 6 = Saturday.
-    void setClock(int year, int month, int day, int hour, int minute, int second, int weekday);
+    // Returns false (and changes nothing) for a date or time that does not exist.
+    bool setClock(int year, int month, int day, int hour, int minute, int second, int weekday);
+    // Registers 0..3 as the board would answer now.
+    std::array<std::uint16_t, 4> clockRegisters() const;
     // Seconds the board's clock runs ahead of the PC's local time.
     long long clockOffsetSeconds() const;
 
 private:
-    void refreshClock(Simulator& sim);
+    struct ClockFields {
+        int year, month, day, hour, minute, second, weekday;
+    };
+    ClockFields now() const;
+    static std::array<std::uint16_t, 4> encode(const ClockFields& c);
+    void refreshClock(Simulator& sim) const;
+    void onManualWrite(Simulator& sim);
+    void onRunStateWrite(Simulator& sim);
 
     J7Options FOptions;
     Simulator* FSim = nullptr;
     long long FClockOffset = 0;      // board time - local time, seconds
     int FWeekdayShift = 0;           // written weekday - weekday of the written date
+    bool FRunning = true;
+    std::array<std::uint16_t, 10> FStoppedOutputs{};   // 10..19 while stopped
+    // Live values kept while a row is in manual mode, restored when it goes automatic.
+    std::array<std::uint16_t, 6> FAutoInputs{};
+    std::array<std::uint16_t, 7> FAutoOutputs{};
+    std::uint16_t FAutoDigitalIn = 0;
+    std::uint16_t FAutoDigitalOut = 0;
+    std::array<bool, 6> FInputManual{};
+    std::array<bool, 7> FOutputManual{};
+    std::uint16_t FDigitalInManual = 0;
+    std::uint16_t FDigitalOutManual = 0;
 };
 
-// For the command line: options "address", "version", "serial", "boardtype" (and "unit").
+// For the command line: options "address" (or "unit"), "version", "serial", "boardtype".
 std::unique_ptr<Personality> makeJ7Board(const BoardOptions& options, std::string* error);
 
 } // namespace sim

@@ -83,22 +83,36 @@ public:
         return done(modbus_write_registers(FCtx.get(), addr, static_cast<int>(v.size()), v.data()));
     }
 
-    // Sends {unit, function, data...} as it is (framing added by libmodbus) and returns
-    // the exception code of the reply, 0 for a normal reply, -1 for none.
-    int rawException(std::vector<std::uint8_t> req)
+    // Sends {unit, function, data...} as it is (framing added by libmodbus; the only
+    // way to reach unit 254, which modbus_set_slave refuses) and returns the reply's
+    // PDU (function code first), or an empty vector when none came (see lastErrno()).
+    // Over RTU the reply must carry the unit set with setUnit().
+    std::vector<std::uint8_t> raw(std::vector<std::uint8_t> req)
     {
         if (modbus_send_raw_request(FCtx.get(), req.data(), static_cast<int>(req.size())) < 0) {
             FErrno = errno;
-            return -1;
+            return {};
         }
         std::uint8_t rsp[MODBUS_MAX_ADU_LENGTH];
         const int rc = modbus_receive_confirmation(FCtx.get(), rsp);
         if (rc < 0) {
             FErrno = errno;
-            return -1;
+            return {};
         }
         const int h = modbus_get_header_length(FCtx.get());
-        return (rsp[h] & 0x80) ? rsp[h + 1] : 0;
+        const int tail = FRtu ? 2 : 0;
+        if (rc < h + 1 + tail)
+            return {};
+        return std::vector<std::uint8_t>(rsp + h, rsp + rc - tail);
+    }
+
+    // The exception code of the reply to a raw request, 0 for a normal reply, -1 for none.
+    int rawException(std::vector<std::uint8_t> req)
+    {
+        const auto pdu = raw(std::move(req));
+        if (pdu.empty())
+            return -1;
+        return (pdu[0] & 0x80) && pdu.size() >= 2 ? pdu[1] : 0;
     }
 
     // RTU only: writes {unit, function, data...} plus CRC on the line and returns

@@ -310,13 +310,8 @@ TEST_F(SimulatorTcp, DroppedAndRefusedConnections)
     EXPECT_TRUE(peer.read(3, 1, got));
     sim.refuseConnections(300);
     ModbusPeer other = ModbusPeer::tcp(kAddr, sim.port(), 1);
-    bool refusedSeen = false;
-    for (int i = 0; i < 20 && !refusedSeen; ++i) {   // the refusal takes effect on the sim's thread
-        refusedSeen = !other.connect() && other.lastErrno() == ECONNREFUSED;
-        if (!refusedSeen)
-            other.close();
-    }
-    EXPECT_TRUE(refusedSeen);
+    EXPECT_FALSE(other);
+    EXPECT_EQ(other.lastErrno(), ECONNREFUSED);
     EXPECT_TRUE(peer.read(3, 1, got)) << "an open connection stays";
 }
 
