@@ -28,8 +28,12 @@ public:
     {
         ++pageReads;
         TForm1::MainPageControlChange();
+        // Stands in for a tab whose read plan issues requests with the window's callbacks.
+        if (readOnPageChange)
+            PollLiveValues();
     }
     int pageReads = 0;
+    bool readOnPageChange = false;
 };
 
 class QuorvelFixture : public ::testing::Test {
