@@ -403,6 +403,22 @@ TEST_P(TcpClient, RejectedRepliesInOrderLeaveTheRequestCurrent)
     EXPECT_EQ(client->StackCount(), 0);
 }
 
+TEST_P(TcpClient, ReplySplitOverTwoReadsIsRejectedAndTheRequestRepeated)
+{
+    Connect();
+    ASSERT_TRUE(Read());
+    const Bytes full = ReadReply(0, 1, {1, 2});
+    log.clear();
+    sock->deliver(Bytes(full.begin(), full.begin() + 6));
+    sock->deliver(Bytes(full.begin() + 6, full.end()));
+    EXPECT_EQ(log, (std::vector<std::string>{"OnReceiv 6", "OnError MODBUS Message Error or Function Code Error",
+                                             "OnReceiv 7", "OnError MODBUS Message Error or Function Code Error"}));
+    loop.advance(3000);
+    EXPECT_EQ(sock->sent.size(), 2u);
+    Answer();
+    EXPECT_EQ(log.back(), "OnGoodReply 1 03 04 12 34 56 78 ");
+}
+
 TEST_P(TcpClient, TransactionIdentifiersAreNewForEveryTransmissionAndWrap)
 {
     Connect();
