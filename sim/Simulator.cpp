@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -523,12 +524,12 @@ struct Simulator::Impl {
             replyWanted = !broadcast;
 
             if (faulted && fault.kind == Fault::Kind::Exception) {
+                if (execute)
+                    (void)safeExecute(via, tid, unit, pdu, pduLen, entry);
                 reply = exceptionReply(tid, unit, pdu, pduLen, fault.exceptionCode);
                 entry.exception = fault.exceptionCode;
-                if (execute)
-                    (void)execute_(via, tid, unit, pdu, pduLen, entry);
             } else if (execute) {
-                reply = execute_(via, tid, unit, pdu, pduLen, entry);
+                reply = safeExecute(via, tid, unit, pdu, pduLen, entry);
             } else {
                 reply.clear();
             }
@@ -608,6 +609,22 @@ struct Simulator::Impl {
     {
         const std::uint8_t ex[2] = {static_cast<std::uint8_t>((pduLen ? pdu[0] : 0) | 0x80), code};
         return makeMbap(tid, unit, ex, 2);
+    }
+
+    // A hook or handler that throws must not end the simulator's thread: the board
+    // answers "server device failure" instead.
+    std::vector<std::uint8_t> safeExecute(Transport via, std::uint16_t tid, std::uint8_t unit,
+                                          const std::uint8_t* pdu, std::size_t pduLen, LoggedRequest& entry)
+    {
+        try {
+            return execute_(via, tid, unit, pdu, pduLen, entry);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "simulator: request handler failed: %s\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "simulator: request handler failed\n");
+        }
+        entry.exception = MODBUS_EXCEPTION_SLAVE_OR_SERVER_FAILURE;
+        return exceptionReply(tid, unit, pdu, pduLen, MODBUS_EXCEPTION_SLAVE_OR_SERVER_FAILURE);
     }
 
     // Carries the request out with the lock held and returns the MBAP reply (empty: none).

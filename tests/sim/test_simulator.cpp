@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 using namespace sim;
@@ -207,6 +208,35 @@ TEST_F(SimulatorTcp, HooksModelCommandsAndComputedRegisters)
     EXPECT_EQ(sim.getRegister(39), 0);   // the whole request was refused
     EXPECT_TRUE(peer.writeMultiple(39, {5, 10}));
     EXPECT_EQ(sim.getRegister(40), 10);
+
+    // A hook that throws costs one request an exception 4, not the simulator.
+    sim.addWriteHook(50, 1, [](Simulator&, const WriteEvent&) { throw std::runtime_error("broken model"); });
+    EXPECT_FALSE(peer.writeSingle(50, 1));
+    EXPECT_EQ(peer.lastErrno(), EMBXSFAIL);
+    EXPECT_TRUE(peer.read(50, 1, got)) << peer.error();
+}
+
+TEST_F(SimulatorTcp, FunctionHandlersAnswerWhatTheCoreDoesNot)
+{
+    sim.setFunctionHandler(17, [](Simulator&, std::uint8_t unit, std::span<const std::uint8_t> pdu)
+                                   -> std::optional<std::vector<std::uint8_t>> {
+        return std::vector<std::uint8_t>{pdu[0], 3, 'J', '7', unit};
+    });
+    sim.setFunctionHandler(4, [](Simulator&, std::uint8_t, std::span<const std::uint8_t> pdu)
+                                  -> std::optional<std::vector<std::uint8_t>> {
+        if (pdu.size() != 5)
+            return std::vector<std::uint8_t>{0x84, 3};
+        return std::nullopt;   // stays silent
+    });
+    using Bytes = std::vector<std::uint8_t>;
+    EXPECT_EQ(peer.raw({1, 17}), (Bytes{17, 3, 'J', '7', 1}));
+    EXPECT_EQ(peer.rawException({1, 4, 0, 0}), 3);
+    peer.setTimeout(150);
+    EXPECT_EQ(peer.rawException({1, 4, 0, 0, 0, 1}), -1);
+    EXPECT_EQ(sim.log().last()->function, 4);
+    sim.setFunctionHandler(17, nullptr);
+    peer.reconnect();
+    EXPECT_EQ(peer.rawException({1, 17}), 1);
 }
 
 TEST_F(SimulatorTcp, NoReplyDelayAndExceptionFaults)
@@ -395,6 +425,18 @@ TEST_F(SimulatorRtu, AnswersItsUnitsOnly)
     EXPECT_EQ(log[2].unit, 254);
     EXPECT_TRUE(log[3].forUs);
     EXPECT_FALSE(log[3].answered);
+}
+
+TEST_F(SimulatorRtu, FunctionWithUnknownLengthIsFramedBySilence)
+{
+    sim.setFunctionHandler(17, [](Simulator&, std::uint8_t, std::span<const std::uint8_t> pdu)
+                                   -> std::optional<std::vector<std::uint8_t>> {
+        return std::vector<std::uint8_t>{pdu[0], static_cast<std::uint8_t>(pdu.size())};
+    });
+    const auto reply = peer.rawRtu({5, 17, 9, 9, 9});
+    ASSERT_EQ(reply.size(), 5u);
+    EXPECT_EQ(reply[1], 17);
+    EXPECT_EQ(reply[2], 4) << "the handler got function code and three data bytes";
 }
 
 TEST_F(SimulatorRtu, IgnoresARequestWithABadCrc)
