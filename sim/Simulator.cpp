@@ -20,6 +20,7 @@
 #include <bitset>
 #include <cerrno>
 #include <condition_variable>
+#include <deque>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -250,7 +251,8 @@ struct Simulator::Impl {
     std::vector<ActiveFault> faults;
     FaultId nextFaultId = 1;
 
-    std::vector<LoggedRequest> log;
+    std::deque<LoggedRequest> log;
+    std::size_t logLimit = 0;   // 0: keep everything
     bool verbose = false;
 
     std::vector<std::unique_ptr<Personality>> personalities;
@@ -601,6 +603,8 @@ struct Simulator::Impl {
         if (verbose)
             std::fprintf(stderr, "%s\n", entry.describe().c_str());
         log.push_back(std::move(entry));
+        while (logLimit && log.size() > logLimit)
+            log.pop_front();
         logChanged.notify_all();
     }
 
@@ -915,6 +919,8 @@ struct Simulator::Impl {
         if (!setupParser(error))
             return false;
         stopping = false;
+        refuseUntil = 0;
+        dropAll = false;
         isRunning = true;
         thread = std::thread([this] { run(); });
         return true;
@@ -1225,7 +1231,7 @@ std::size_t Simulator::connectionCount() const { return FImpl->connectionCount; 
 RequestLog Simulator::log() const
 {
     std::lock_guard lock(FImpl->mutex);
-    return RequestLog(FImpl->log);
+    return RequestLog(std::vector<LoggedRequest>(FImpl->log.begin(), FImpl->log.end()));
 }
 
 void Simulator::clearLog()
@@ -1249,6 +1255,14 @@ bool Simulator::waitForRequests(std::size_t n, Millis timeoutMs, const RequestMa
                                                       [&](const LoggedRequest& e) { return e.matches(m); })) >= n;
     };
     return FImpl->logChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), enough);
+}
+
+void Simulator::setLogLimit(std::size_t maxEntries)
+{
+    std::lock_guard lock(FImpl->mutex);
+    FImpl->logLimit = maxEntries;
+    while (maxEntries && FImpl->log.size() > maxEntries)
+        FImpl->log.pop_front();
 }
 
 void Simulator::setVerbose(bool on)

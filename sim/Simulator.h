@@ -26,8 +26,16 @@
 // A board personality (sim/Personality.h) installs ranges, defaults, units and hooks:
 //   auto& j7 = sim.install(std::make_unique<sim::J7Board>(options));
 //
+// A new simulator answers unit 1 and has no registers (every request gets exception 2)
+// until ranges are added. Functions 3, 6 and 16 are served from the bank; any other
+// function gets exception 1 unless a FunctionHandler is set for it.
+//
 // Hooks run on the simulator's thread with the simulator locked: they may call any
 // method of the simulator (the lock is recursive) but must not block or call stop().
+// A hook that throws makes that request answer exception 4.
+//
+// Requests are handled one at a time in arrival order on one thread; a delayed or
+// split reply holds back every other connection meanwhile, as a real board would.
 
 #include <chrono>
 #include <cstddef>
@@ -114,10 +122,11 @@ private:
 //   Fault::delayed(800).onAddress(100)
 //   Fault::exception(4).onFunction(16)
 //   Fault::split({3, 5}, 40)     // reply cut after byte 3 and byte 5, 40 ms gaps
-//   Fault::badCrc()              // RTU: last CRC byte inverted
-//   Fault::wrongTransactionId()  // TCP: transaction id of the reply + 1
+//   Fault::badCrc()              // RTU: last CRC byte inverted (TCP: reply unchanged)
+//   Fault::wrongTransactionId()  // TCP: transaction id of the reply + 1 (RTU: unchanged)
 //   Fault::dropConnection(2000)  // TCP: close the connection instead of replying,
 //                                //      then refuse new connections for 2 s
+//                                // RTU: no reply
 // A fault applies to `times` matching requests (1 by default, -1 for ever) in the
 // order faults were added; only the first matching fault applies to a request.
 struct Fault {
@@ -269,6 +278,8 @@ public:
     std::size_t requestCount(const RequestMatch& m = {}) const;
     // Waits (real time) until at least n logged requests match m. True if they did.
     bool waitForRequests(std::size_t n, Millis timeoutMs, const RequestMatch& m = {}) const;
+    // Keeps only the newest maxEntries requests (0, the default: all), for long runs.
+    void setLogLimit(std::size_t maxEntries);
     // Prints one line per request to stderr as it arrives (the command-line tool).
     void setVerbose(bool on);
 

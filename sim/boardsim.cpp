@@ -131,6 +131,7 @@ int main(int argc, char** argv)
     sim::Simulator simulator;
     sim::Personality& board = simulator.install(std::move(personality));
     simulator.setVerbose(verbose);
+    simulator.setLogLimit(1000);   // a demo may run for hours
 
     if (pty) {
         if (!simulator.startPty(&error)) {

@@ -140,6 +140,22 @@ void J7Board::install(Simulator& sim)
     sim.addWriteHook(181, 12, [this](Simulator& s, const WriteEvent&) { onManualWrite(s); });
     sim.addWriteHook(202, 4, [this](Simulator& s, const WriteEvent&) { onManualWrite(s); });
 
+    // Calibration: a low limit starts calibrating that input or output (status 1), the
+    // high limit completes it (status 0, which the console shows as a lit LED).
+    auto calibration = [](std::uint16_t lowFirst, std::uint16_t highFirst, std::uint16_t statusFirst, int n) {
+        return [=](Simulator& s, const WriteEvent& w) {
+            for (std::size_t i = 0; i < w.values.size(); ++i) {
+                const int a = w.address + static_cast<int>(i);
+                if (a >= lowFirst && a < lowFirst + n)
+                    s.setRegister(u16(statusFirst + a - lowFirst), 1);
+                else if (a >= highFirst && a < highFirst + n)
+                    s.setRegister(u16(statusFirst + a - highFirst), 0);
+            }
+        };
+    };
+    sim.addWriteHook(214, 12, calibration(214, 220, 250, 6));
+    sim.addWriteHook(226, 11, calibration(226, 233, 256, 4));
+
     // Own address: 1..247, effective at once.
     sim.addWriteCheck(208, 1, [](Simulator&, const WriteEvent& w) -> std::uint8_t {
         const std::uint16_t v = w.values[208 - w.address];

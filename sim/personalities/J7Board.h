@@ -12,6 +12,9 @@
 //    zeroes its outputs in the live block (10..16, 18, 19), starting it restores them;
 //  - manual values of inputs and outputs (181..192, 155..168, 202..205) show in the
 //    live block while their row is switched to manual;
+//  - writing a calibration low limit (214..219, 226..229) sets that input's or
+//    output's status (250..255, 256..259) to 1, the high limit (220..225, 233..236)
+//    back to 0 (calibrated);
 //  - register 248 (version) is read-only; 260..263 exist only with board type 1.
 
 #include "sim/Personality.h"

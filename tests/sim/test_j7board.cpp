@@ -307,6 +307,22 @@ TEST_F(J7Tcp, ManualValuesShowInTheLiveBlockWhileManual)
     EXPECT_EQ(read(17, 1)[0], autoDigital);
 }
 
+TEST_F(J7Tcp, CalibrationLimitsDriveTheStatusRegisters)
+{
+    start({.address = 1, .version = 1000, .serial = 1, .boardType = 0});
+    EXPECT_EQ(read(250, 10), std::vector<std::uint16_t>(10, 0));
+    ASSERT_TRUE(peer.writeSingle(218, 1000));   // AIN5 low limit
+    ASSERT_TRUE(peer.writeSingle(228, 1000));   // AOUT3 low voltage
+    auto st = read(250, 10);
+    EXPECT_EQ(st[4], 1);
+    EXPECT_EQ(st[8], 1);
+    ASSERT_TRUE(peer.writeSingle(224, 9000));   // AIN5 high limit
+    ASSERT_TRUE(peer.writeSingle(235, 9000));   // AOUT3 high voltage
+    EXPECT_EQ(read(250, 10), std::vector<std::uint16_t>(10, 0));
+    ASSERT_TRUE(peer.writeSingle(230, 1));      // between the two blocks: no status
+    EXPECT_EQ(read(250, 10), std::vector<std::uint16_t>(10, 0));
+}
+
 TEST_F(J7Tcp, VersionIsReadOnlyAndSerialWritable)
 {
     start({.address = 7, .version = 1000, .serial = 65535, .boardType = 0});
