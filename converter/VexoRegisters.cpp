@@ -177,6 +177,12 @@ std::optional<std::uint16_t> ParseRegisterValue(const std::string& text) {
     return static_cast<std::uint16_t>(*v);
 }
 
+std::optional<std::uint16_t> ParseSignedRegisterValue(const std::string& text) {
+    auto v = ParseInteger(text);
+    if (!v || *v < -32768 || *v > 65535) return std::nullopt;
+    return static_cast<std::uint16_t>(*v & 0xFFFF);
+}
+
 std::optional<std::uint32_t> ParseSocketTimeoutMs(const std::string& minutes) {
     auto v = ParseInteger(minutes);
     if (!v || *v < 0 || *v * 60000LL > 0xFFFFFFFFLL) return std::nullopt;
@@ -196,43 +202,51 @@ std::optional<std::uint64_t> ParseMac(const std::string& text) {
     return v;
 }
 
-namespace {
-bool InRange(const std::string& text, long long lo, long long hi) {
-    auto v = ParseInteger(text);
-    return v && *v >= lo && *v <= hi;
-}
-} // namespace
-
-bool ValidAddressRange(const std::string& text) { return InRange(text, 1, 253); }
-bool ValidUnitAddress(const std::string& text) { return InRange(text, 1, 255); }
-bool ValidKeepDays(const std::string& text) { return InRange(text, 1, 99999999999LL); }
-bool ValidPeriod(const std::string& text) { return InRange(text, 1, 99); }
-
 // ---- Configuration write ----------------------------------------------------------
 
-std::optional<std::vector<RegisterWrite>> PlanConfigurationWrite(const ConfigurationInput& in) {
+std::optional<std::vector<RegisterWrite>> PlanConfigurationWrite(const ConfigurationInput& in, ConfigField* bad) {
+    ConfigField failed = ConfigField::None;
+    auto check = [&](bool ok, ConfigField field) {
+        if (!ok && failed == ConfigField::None) failed = field;
+    };
+    auto octetsOk = [](const std::array<int, 4>& o) {
+        for (int v : o)
+            if (v < 0 || v > 255) return false;
+        return true;
+    };
+    // Every field that will be written is checked before anything is planned, in the
+    // order of the page, so the first bad one can take the focus.
     auto hw = ParseRegisterValue(in.HardwareVersion);
+    check(hw.has_value(), ConfigField::HardwareVersion);
     auto serial = ParseRegisterValue(in.SerialNumber);
-    auto prefix = ParseRegisterValue(in.StaticPrefix);
+    check(serial.has_value(), ConfigField::SerialNumber);
+    check(octetsOk(in.StaticIP), ConfigField::StaticIP);
+    check(octetsOk(in.StaticSubnet), ConfigField::StaticSubnet);
+    check(octetsOk(in.StaticGate), ConfigField::StaticGate);
+    auto prefix = ParseSignedRegisterValue(in.StaticPrefix);
+    check(prefix.has_value(), ConfigField::StaticPrefix);
     auto socketMs = ParseSocketTimeoutMs(in.SocketTimeoutMinutes);
-    if (!hw || !serial || !prefix || !socketMs) return std::nullopt;
-    for (const auto* address : {&in.StaticIP, &in.StaticSubnet, &in.StaticGate})
-        for (int o : *address)
-            if (o < 0 || o > 255) return std::nullopt;
+    check(socketMs.has_value(), ConfigField::SocketTimeout);
 
     bool writesTcpTimeout = in.Vexo || in.SwVersion >= 107;
     std::optional<std::uint16_t> tcp, minAddr, maxAddr;
     std::optional<std::uint64_t> mac;
-    if (writesTcpTimeout) {
-        tcp = ParseRegisterValue(in.TcpTimeout);
-        if (!tcp) return std::nullopt;
-    }
     if (in.Vexo) {
         mac = ParseMac(in.MacAddress);
-        minAddr = ParseRegisterValue(in.MinAddress);
-        maxAddr = ParseRegisterValue(in.MaxAddress);
-        if (!mac || !minAddr || !maxAddr) return std::nullopt;
+        check(mac.has_value(), ConfigField::MacAddress);
     }
+    if (writesTcpTimeout) {
+        tcp = ParseSignedRegisterValue(in.TcpTimeout);
+        check(tcp.has_value(), ConfigField::TcpTimeout);
+    }
+    if (in.Vexo) {
+        minAddr = ParseRegisterValue(in.MinAddress);
+        check(minAddr.has_value(), ConfigField::MinAddress);
+        maxAddr = ParseRegisterValue(in.MaxAddress);
+        check(maxAddr.has_value(), ConfigField::MaxAddress);
+    }
+    if (bad) *bad = failed;
+    if (failed != ConfigField::None) return std::nullopt;
 
     auto pair = [](const std::array<int, 4>& o) {
         return std::array<std::uint16_t, 2>{static_cast<std::uint16_t>(o[0] << 8 | o[1]),

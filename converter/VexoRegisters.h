@@ -134,24 +134,29 @@ struct RegisterWrite {
     bool operator==(const RegisterWrite&) const = default;
 };
 
+// The fields of the Configuration page a write can refuse.
+enum class ConfigField {
+    None, HardwareVersion, SerialNumber, StaticIP, StaticSubnet, StaticGate, StaticPrefix,
+    SocketTimeout, MacAddress, TcpTimeout, MinAddress, MaxAddress,
+};
+
 // The writes in the order they go out, or nothing when any field that would be written
 // does not fit its registers (the caller then reports "Input range error!" and sends
-// nothing, so a bad field never leaves half a configuration on the board).
-std::optional<std::vector<RegisterWrite>> PlanConfigurationWrite(const ConfigurationInput& in);
+// nothing, so a bad field never leaves half a configuration on the board). *bad names
+// the first field that failed.
+std::optional<std::vector<RegisterWrite>> PlanConfigurationWrite(const ConfigurationInput& in,
+                                                                 ConfigField* bad = nullptr);
 
 // Parsing of operator text. Blanks around the number are allowed.
 std::optional<long long> ParseInteger(const std::string& text);
-// A 16-bit register value: 0 to 65535.
+// An unsigned 16-bit register value: 0 to 65535.
 std::optional<std::uint16_t> ParseRegisterValue(const std::string& text);
+// A signed 16-bit register (the Read shows it signed): -32768 to 65535, low 16 bits.
+std::optional<std::uint16_t> ParseSignedRegisterValue(const std::string& text);
 // Socket time-out minutes whose milliseconds fit in 32 bits.
 std::optional<std::uint32_t> ParseSocketTimeoutMs(const std::string& minutes);
 // 1 to 12 hexadecimal digits.
 std::optional<std::uint64_t> ParseMac(const std::string& text);
 
-// Range checks of the exit handlers.
-bool ValidAddressRange(const std::string& text);      // Min/Max Address: 1..253
-bool ValidUnitAddress(const std::string& text);       // hidden Address edit: 1..255
-bool ValidKeepDays(const std::string& text);          // Log "Exist": at least 1
-bool ValidPeriod(const std::string& text);            // debug Period: 1..99
 
 } // namespace pellix

@@ -2,9 +2,11 @@
 // The VEXO converter board on unit 255: the converter's configuration registers
 // (ConverterBoard) plus its MAC addresses (28..33), address range (34, 35), TCP
 // time-out (26, every version), board information (38..64: reset cause, flash status,
-// running time, tasks, link, flash chip texts) and debug variables (65450..65469).
+// running time, tasks, link, flash chip texts), debug variables (65450..65469) and the
+// firmware download registers (60000..60133, VexoFirmware).
 
 #include "sim/personalities/ConverterBoard.h"
+#include "sim/personalities/VexoFirmware.h"
 
 #include <cstdint>
 #include <memory>
@@ -44,6 +46,8 @@ public:
     std::string kind() const override { return "vexo"; }
     void install(Simulator& sim) override;
     const VexoOptions& vexoOptions() const { return FVexo; }
+    // The firmware download module (after install).
+    VexoFirmware* firmware() const { return FFirmware.get(); }
 
 protected:
     bool isVexo() const override { return true; }
@@ -51,6 +55,7 @@ protected:
 
 private:
     VexoOptions FVexo;
+    std::shared_ptr<VexoFirmware> FFirmware;
 };
 
 // Options of ConverterBoard ("name", "version", "silentname", "serial", "hardware").

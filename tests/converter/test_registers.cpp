@@ -261,53 +261,56 @@ TEST(ConfigurationWrite, AnyFieldThatDoesNotFitRefusesTheWholeWrite) {
     struct Case {
         const char* what;
         void (*spoil)(ConfigurationInput&);
+        ConfigField field;
     } cases[] = {
-        {"hardware 65536", [](ConfigurationInput& i) { i.HardwareVersion = "65536"; }},
-        {"serial empty", [](ConfigurationInput& i) { i.SerialNumber = ""; }},
-        {"serial negative", [](ConfigurationInput& i) { i.SerialNumber = "-1"; }},
-        {"prefix text", [](ConfigurationInput& i) { i.StaticPrefix = "24a"; }},
-        {"socket beyond 32 bits", [](ConfigurationInput& i) { i.SocketTimeoutMinutes = "71583"; }},
-        {"socket huge", [](ConfigurationInput& i) { i.SocketTimeoutMinutes = "99999999999999999999"; }},
-        {"mac 13 digits", [](ConfigurationInput& i) { i.MacAddress = "0A1B2C3D4E5F0"; }},
-        {"mac empty", [](ConfigurationInput& i) { i.MacAddress = ""; }},
-        {"mac not hex", [](ConfigurationInput& i) { i.MacAddress = "0A1B2C3D4E5G"; }},
-        {"mac with 0x", [](ConfigurationInput& i) { i.MacAddress = "0x0A1B"; }},
-        {"tcp 70000", [](ConfigurationInput& i) { i.TcpTimeout = "70000"; }},
-        {"min 65536", [](ConfigurationInput& i) { i.MinAddress = "65536"; }},
-        {"max empty", [](ConfigurationInput& i) { i.MaxAddress = " "; }},
-        {"octet 256", [](ConfigurationInput& i) { i.StaticGate[3] = 256; }},
+        {"hardware 65536", [](ConfigurationInput& i) { i.HardwareVersion = "65536"; }, ConfigField::HardwareVersion},
+        {"serial empty", [](ConfigurationInput& i) { i.SerialNumber = ""; }, ConfigField::SerialNumber},
+        {"serial negative", [](ConfigurationInput& i) { i.SerialNumber = "-1"; }, ConfigField::SerialNumber},
+        {"prefix below int16", [](ConfigurationInput& i) { i.StaticPrefix = "-32769"; }, ConfigField::StaticPrefix},
+        {"prefix text", [](ConfigurationInput& i) { i.StaticPrefix = "24a"; }, ConfigField::StaticPrefix},
+        {"socket beyond 32 bits", [](ConfigurationInput& i) { i.SocketTimeoutMinutes = "71583"; }, ConfigField::SocketTimeout},
+        {"socket huge", [](ConfigurationInput& i) { i.SocketTimeoutMinutes = "99999999999999999999"; }, ConfigField::SocketTimeout},
+        {"mac 13 digits", [](ConfigurationInput& i) { i.MacAddress = "0A1B2C3D4E5F0"; }, ConfigField::MacAddress},
+        {"mac empty", [](ConfigurationInput& i) { i.MacAddress = ""; }, ConfigField::MacAddress},
+        {"mac not hex", [](ConfigurationInput& i) { i.MacAddress = "0A1B2C3D4E5G"; }, ConfigField::MacAddress},
+        {"mac with 0x", [](ConfigurationInput& i) { i.MacAddress = "0x0A1B"; }, ConfigField::MacAddress},
+        {"tcp 70000", [](ConfigurationInput& i) { i.TcpTimeout = "70000"; }, ConfigField::TcpTimeout},
+        {"min 65536", [](ConfigurationInput& i) { i.MinAddress = "65536"; }, ConfigField::MinAddress},
+        {"max empty", [](ConfigurationInput& i) { i.MaxAddress = " "; }, ConfigField::MaxAddress},
+        {"octet 256", [](ConfigurationInput& i) { i.StaticGate[3] = 256; }, ConfigField::StaticGate},
     };
     for (auto& c : cases) {
         auto in = Input(true, 107);
         c.spoil(in);
-        EXPECT_FALSE(PlanConfigurationWrite(in)) << c.what;
+        ConfigField bad = ConfigField::None;
+        EXPECT_FALSE(PlanConfigurationWrite(in, &bad)) << c.what;
+        EXPECT_EQ(bad, c.field) << c.what;
     }
+    // The first bad field of the page is the one reported.
+    auto two = Input(true, 107);
+    two.MaxAddress = "x";
+    two.SerialNumber = "70000";
+    ConfigField bad = ConfigField::None;
+    EXPECT_FALSE(PlanConfigurationWrite(two, &bad));
+    EXPECT_EQ(bad, ConfigField::SerialNumber);
     // Fields another converter never writes are not held against it.
     auto other = Input(false, 106);
     other.MacAddress = "nonsense";
     other.TcpTimeout = "70000";
     other.MinAddress = "";
     EXPECT_TRUE(PlanConfigurationWrite(other));
-    // Values at the very top still fit.
+    // Values at the very top still fit, and the signed registers take what a Read shows.
     auto top = Input(true, 107);
     top.HardwareVersion = "65535";
     top.TcpTimeout = " 65535 ";
     EXPECT_TRUE(PlanConfigurationWrite(top));
+    auto negative = Input(true, 107);
+    negative.StaticPrefix = "-24";
+    negative.TcpTimeout = "-1";
+    auto plan = Plan(negative);
+    ASSERT_EQ(plan.size(), 7u);
+    EXPECT_EQ(plan[0].Values[8], 0xFFE8);
+    EXPECT_EQ(plan[3].Values[0], 0xFFFF);
 }
 
-TEST(RangeChecks, ExitHandlerLimits) {
-    struct { const char* text; bool range253, unit255, days, period; } cases[] = {
-        {"0", false, false, false, false},   {"1", true, true, true, true},
-        {"99", true, true, true, true},      {"100", true, true, true, false},
-        {"253", true, true, true, false},    {"254", false, true, true, false},
-        {"255", false, true, true, false},   {"256", false, false, true, false},
-        {"", false, false, false, false},    {"x", false, false, false, false},
-        {"-5", false, false, false, false},  {"365", false, false, true, false},
-    };
-    for (auto& c : cases) {
-        EXPECT_EQ(ValidAddressRange(c.text), c.range253) << c.text;
-        EXPECT_EQ(ValidUnitAddress(c.text), c.unit255) << c.text;
-        EXPECT_EQ(ValidKeepDays(c.text), c.days) << c.text;
-        EXPECT_EQ(ValidPeriod(c.text), c.period) << c.text;
-    }
-}
+
