@@ -64,19 +64,24 @@ std::map<const Simulator*, std::weak_ptr<VexoFirmware>>& Registry()
 
 std::shared_ptr<VexoFirmware> VexoFirmware::install(Simulator& sim)
 {
-    std::lock_guard registryLock(RegistryMutex);
-    auto& registry = Registry();
-    for (auto it = registry.begin(); it != registry.end();) {
-        if (it->second.expired())
-            it = registry.erase(it);
-        else
-            ++it;
+    // The simulator's lock is taken without the registry's (the personality installs the
+    // module with the simulator locked), so the two locks never wait for each other.
+    {
+        std::lock_guard registryLock(RegistryMutex);
+        auto& registry = Registry();
+        for (auto it = registry.begin(); it != registry.end();) {
+            if (it->second.expired())
+                it = registry.erase(it);
+            else
+                ++it;
+        }
+        if (auto found = registry.find(&sim); found != registry.end())
+            return found->second.lock();
     }
-    if (auto found = registry.find(&sim); found != registry.end())
-        return found->second.lock();
     auto module = std::make_shared<VexoFirmware>(sim);
     module->installHooks(sim, module);
-    registry[&sim] = module;
+    std::lock_guard registryLock(RegistryMutex);
+    Registry()[&sim] = module;
     return module;
 }
 
