@@ -13,7 +13,7 @@ void TForm1::BuildLayout()
     setPosition(platform::FormPosition::DesktopCenter);
     setKeyPreview(true);
 
-    LeftColumn.setWidth(200);
+    LeftColumn.setWidth(190);
     ConnectionVrUserLed.setCaption("");
     ConnectVrButton.setWidth(110);
     SerialdxfCheckBox.setGroupIndex(1);
@@ -37,7 +37,6 @@ void TForm1::BuildLayout()
     StartStopVrButton.setWidth(80);
     ChartVrButton.setWidth(110);
 
-    MainPageControl.setTabAlignment(platform::Alignment::Right);
 
     FInputEdits = {&IN1AdvEdit, &IN2AdvEdit, &IN3AdvEdit, &IN4AdvEdit, &IN5AdvEdit, &IN6AdvEdit};
     FOutputEdits = {&OUT1AdvEdit, &OUT2AdvEdit, &OUT3AdvEdit, &OUT4AdvEdit, &OUT5AdvEdit, &OUT6AdvEdit, &OUT7AdvEdit};

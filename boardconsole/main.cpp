@@ -6,6 +6,12 @@
 int main(int argc, char** argv)
 {
     return platform::qt::runApplication(argc, argv, [](platform::Application& app) {
+#if QUORVEL_HAS_SERIAL
+        // The serial port's warnings appear in the program's own message box.
+        SetCommPortMessageBox([&app](const std::string& Text, const std::string& Caption) {
+            app.MessageBox(Text, Caption, platform::MB_OK | platform::MB_ICONWARNING);
+        });
+#endif
         quorvel::CreateQuorvelForms(app);
     });
 }

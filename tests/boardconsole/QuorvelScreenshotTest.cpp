@@ -1,0 +1,128 @@
+// The Quorvel windows on Qt (offscreen): the splash is shown modally and closes
+// itself, the main window connects to the J7 simulator (TCP on 127.0.0.56) and
+// shows live values; both windows are saved as PNG pictures for a person to look at.
+
+#include "boardconsole/UQuorvel.h"
+#include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtEventLoop.h"
+#include "platform/qt/QtView.h"
+#include "sim/Simulator.h"
+#include "sim/personalities/J7Board.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#ifndef QUORVEL_SCREENSHOT_DIR
+#define QUORVEL_SCREENSHOT_DIR "."
+#endif
+
+namespace {
+
+class QuorvelScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/quorvel-qt-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        oldCwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        platform::setProgramFolder(dir.string() + "/");
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(oldCwd);
+        platform::setProgramFolder("");
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
+    std::filesystem::path oldCwd;
+};
+
+} // namespace
+
+TEST_F(QuorvelScreenshot, SplashThenMainWindowWithLiveValues)
+{
+    sim::Simulator simulator;
+    simulator.install<sim::J7Board>();
+    std::string error;
+    ASSERT_TRUE(simulator.startTcp("127.0.0.56", 502, &error)) << error;
+    std::ofstream(dir / "Quorvel.ini") << "[Connection]\nMode=0\nIP1=127\nIP2=0\nIP3=0\nIP4=56\n";
+
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "quorvel_screenshot_tests";
+    char* argv[] = {name, nullptr};
+    QApplication qapp(argc, argv);
+    {
+        platform::qt::QtEventLoop loop;
+        platform::ScriptedDialogs dialogs;
+        platform::Application app(loop, dialogs);
+        platform::qt::QtView view(app);
+
+        quorvel::TForm1& form = quorvel::CreateQuorvelForms(app);
+        ASSERT_NE(quorvel::Info, nullptr);
+        boardconsole::TInfo* splash = quorvel::Info;
+
+        // While the splash runs modally, take its picture.
+        QPixmap splashPicture;
+        bool splashShown = false;
+        QTimer::singleShot(700, [&] {
+            if (quorvel::Info == splash) {
+                if (QWidget* w = view.windowOf(*splash)) {
+                    splashShown = w->isVisible();
+                    splashPicture = w->grab();
+                }
+            }
+        });
+        form.Show();   // returns once the splash has closed itself
+        EXPECT_TRUE(splashShown);
+        // Closed, it frees itself from the loop.
+        EXPECT_TRUE(loop.runUntil([] { return quorvel::Info == nullptr; }, 2000));
+        ASSERT_FALSE(splashPicture.isNull());
+        EXPECT_TRUE(splashPicture.save(QUORVEL_SCREENSHOT_DIR "/quorvel_splash.png"));
+
+        QWidget* window = view.windowOf(form);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        // The view shows every tab page it builds (it makes each page widget visible
+        // like any other control), so the pages behind the current one paint over it.
+        // Until the view leaves the page widgets to the tab widget, hide them here.
+        auto hideBackPages = [&] {
+            for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+                for (int i = 0; i < tabs->count(); ++i)
+                    tabs->widget(i)->setVisible(i == tabs->currentIndex());
+        };
+        hideBackPages();
+
+        form.ConnectVrButton.click();
+        ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
+        ASSERT_TRUE(loop.runUntil([&] { return form.StatusBar.PanelText(3) != "Version:"; }, 5000));
+        loop.runUntil([] { return false; }, 200);   // let the view repaint
+        EXPECT_EQ(form.IN1AdvEdit.Text(), "21.55");
+
+        const QPixmap picture = window->grab();
+        EXPECT_GE(picture.width(), 600);
+        EXPECT_GE(picture.height(), 400);
+        EXPECT_TRUE(picture.save(QUORVEL_SCREENSHOT_DIR "/quorvel_main.png"));
+
+        form.MainPageControl.selectPage(1);
+        loop.runUntil([] { return false; }, 100);
+        hideBackPages();
+        EXPECT_TRUE(window->grab().save(QUORVEL_SCREENSHOT_DIR "/quorvel_stop_tab.png"));
+
+        form.ConnectVrButton.click();
+        loop.runUntil([&] { return form.ConnectVrButton.Caption() == "Connect"; }, 3000);
+        EXPECT_TRUE(dialogs.empty());
+    }
+    simulator.stop();
+}
