@@ -42,7 +42,7 @@ void VexoBoard::install(Simulator& sim) {
     sim.setSigned(65451, -2);
 
     // Firmware download registers 60000..60133 (VexoFirmware::install(sim) finds the module).
-    VexoFirmware::install(sim);
+    FFirmware = VexoFirmware::install(sim);
 }
 
 std::unique_ptr<Personality> makeVexoBoard(const BoardOptions& options, std::string* error) {

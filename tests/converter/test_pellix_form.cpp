@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <vector>
 
 using namespace pellix_test;
@@ -630,4 +632,105 @@ TEST_F(PellixFixture, DebugVariablesAreReadOnlyForTheDebugPage) {
     f.PeriodAdvEdit.setText("5");
     f.PeriodAdvEditExit();
     EXPECT_EQ(f.ReadTimerPeriod, 5);
+}
+
+// ---- Download page wiring -------------------------------------------------------------------
+
+namespace {
+// An Intel HEX file with one 16-byte data record at address 0.
+std::string SmallHexFile() {
+    std::string line = ":10000000";
+    unsigned sum = 0x10;
+    char buf[4];
+    for (unsigned i = 0; i < 16; ++i) {
+        unsigned b = (i * 37 + 5) & 0xFF;
+        std::snprintf(buf, sizeof buf, "%02X", b);
+        line += buf;
+        sum += b;
+    }
+    std::snprintf(buf, sizeof buf, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
+    return line + buf + "\n:00000001FF\n";
+}
+const char* const DownloadAddress = "127.0.0.77";
+} // namespace
+
+TEST_F(PellixFixture, DownloadOverEthernetPausesTheLinkAndResumesAfterTheIdentification) {
+    WriteFile("fw.hex", SmallHexFile());
+    WriteFile("VexoManager.ini", "[Files]\nHexFileName=fw.hex\n");
+    auto& vexo = Sim->install<sim::VexoBoard>(Vexo(102));
+    StartTcp(DownloadAddress);
+    auto& f = MakeForm();
+    EXPECT_EQ(f.StatusMemo.Lines(), std::vector<std::string>{"Reading HEX File...OK!"});
+    EXPECT_EQ(f.ProgramCrcdxfLabel.Caption().size(), 6u);
+    EXPECT_EQ(f.DownloaddxfProgressBar.Max(), 200);
+    ASSERT_TRUE(ConnectTcp(DownloadAddress));
+    ASSERT_TRUE(WaitFor([&] { return f.DownloadVrDemoButton.Enabled(); }));
+    Settle();
+
+    f.DownloadVrDemoButton.click();
+    EXPECT_FALSE(f.CodeButton.Enabled());
+    EXPECT_FALSE(f.DownloadVrDemoButton.Enabled());
+    EXPECT_TRUE(f.StopVrDemoButton.Enabled());
+    ASSERT_TRUE(WaitFor([&] { return f.StatusMemo.Lines().back() == "Waiting..."; }, 10000)) << f.StatusMemo.Text();
+    // The pause: the link is closed and the operator cannot reconnect or change the mode.
+    ASSERT_TRUE(WaitFor([&] { return f.ConnectVrButton.Caption() == "Connect"; }));
+    Settle();
+    EXPECT_EQ(f.Caption(), "Vexo Manager v1.01");
+    EXPECT_FALSE(f.ConnectVrButton.Enabled());
+    EXPECT_FALSE(f.EthernetdxfCheckBox.Enabled());
+    EXPECT_FALSE(f.SerialdxfCheckBox.Enabled());
+    EXPECT_FALSE(f.IPumIPEdit.Enabled());
+    EXPECT_FALSE(f.StopVrDemoButton.Enabled());
+    EXPECT_FALSE(f.ReadVrDemoButton.Enabled());
+    Loop.advance(10000);
+    ASSERT_TRUE(WaitFor([&] { return f.StatusMemo.Lines().back() == "Download Complete!"; }, 10000))
+        << f.StatusMemo.Text();
+    EXPECT_EQ(f.Caption(), "Vexo Manager v1.01 [VEXO]");
+    EXPECT_EQ(f.ConnectVrButton.Caption(), "Disconnect");
+    EXPECT_TRUE(f.ConnectVrButton.Enabled());
+    EXPECT_TRUE(f.DownloadVrDemoButton.Enabled());
+    EXPECT_TRUE(f.GetCrcVrDemoButton.Enabled());
+    EXPECT_FALSE(f.StopVrDemoButton.Enabled());
+    EXPECT_TRUE(f.CodeButton.Enabled());
+    EXPECT_EQ(f.FirstFlashCrcdxfLabel.Caption(), f.ProgramCrcdxfLabel.Caption());
+    EXPECT_EQ(vexo.firmware()->programmedPages(), (std::vector<std::uint16_t>{0, 767}));
+    EXPECT_EQ(vexo.firmware()->internalProgrammings(), 1);
+    // The download is over.
+    EXPECT_FALSE(f.Download().Busy());
+
+    // Disconnecting during a download stops it and empties the progress bar.
+    f.DownloadVrDemoButton.click();
+    ASSERT_TRUE(WaitFor([&] { return f.DownloaddxfProgressBar.Position() > 0; }));
+    f.ConnectVrButton.click();
+    EXPECT_EQ(f.StatusMemo.Lines().back(), "Download Stopped!");
+    EXPECT_EQ(f.DownloaddxfProgressBar.Position(), 0);
+    ASSERT_TRUE(WaitFor([&] { return f.EthernetdxfCheckBox.Enabled(); }));
+    EXPECT_TRUE(f.ConnectVrButton.Enabled());
+    EXPECT_TRUE(f.CodeButton.Enabled());
+}
+
+TEST_F(PellixFixture, BrowseKeepsAFileOfTheProgramFolderByNameAndAnotherByPath) {
+    WriteFile("fw.hex", SmallHexFile());
+    auto& f = MakeForm();
+    Dialogs.queueFileName(Folder + "fw.hex");
+    f.CodeButton.click();
+    EXPECT_EQ(f.HexFileName, "fw.hex");
+    EXPECT_EQ(f.CodedxfLabel.Caption(), "fw.hex");
+    EXPECT_EQ(f.StatusMemo.Lines().back(), "Reading HEX File...OK!");
+    auto request = Dialogs.last().request;
+    EXPECT_EQ(request.Title, "Load Program File");
+    EXPECT_EQ(request.Filter, "HEX files(*.hex)|*.hex");
+    // Cancelled, or a file that does not exist: nothing changes.
+    f.CodeButton.click();
+    Dialogs.queueFileName(Folder + "missing.hex");
+    f.CodeButton.click();
+    EXPECT_EQ(f.HexFileName, "fw.hex");
+    // A file elsewhere is read from where it was chosen.
+    std::filesystem::create_directory(Folder + "other");
+    WriteFile("other/new.hex", SmallHexFile());
+    Dialogs.queueFileName(Folder + "other/new.hex");
+    f.CodeButton.click();
+    EXPECT_EQ(f.HexFileName, Folder + "other/new.hex");
+    EXPECT_EQ(f.CodedxfLabel.Caption(), "new.hex");
+    EXPECT_EQ(f.StatusMemo.Lines().back(), "Reading HEX File...OK!");
 }
