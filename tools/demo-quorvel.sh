@@ -22,6 +22,7 @@ cleanup() {
   rm -f "$SIM_LOG"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 # The simulator prints the slave side of its pseudo-terminal.
 PTY=""
