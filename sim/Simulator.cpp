@@ -378,7 +378,11 @@ struct Simulator::Impl {
             if (left <= 0)
                 return true;
             pollfd p{wakeFd, POLLIN, 0};
-            ::poll(&p, 1, static_cast<int>(std::min<Millis>(left, 1000)));
+            if (::poll(&p, 1, static_cast<int>(std::min<Millis>(left, 1000))) > 0) {
+                // The loop looks at the flags behind a wake-up on its next turn anyway.
+                std::uint64_t v;
+                [[maybe_unused]] auto r = ::read(wakeFd, &v, sizeof v);
+            }
         }
         return false;
     }
@@ -663,6 +667,8 @@ struct Simulator::Impl {
         if (fn != 3 && fn != 6 && fn != 16)
             return refuse(MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
 
+        if (pduLen < 5 || (fn == 16 && pduLen < 6u + pdu[5]))
+            return refuse(MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
         const std::uint16_t addr = be16(pdu + 1);
         std::uint32_t count = 1;
         if (fn == 3) {
@@ -801,6 +807,8 @@ struct Simulator::Impl {
         if (listenFd >= 0) {
             setNonBlocking(listenFd);
             ::fcntl(listenFd, F_SETFD, FD_CLOEXEC);
+        } else {
+            refuseUntil = steadyNowMs() + 200;   // port taken meanwhile: try again later
         }
     }
 
@@ -897,6 +905,8 @@ struct Simulator::Impl {
                     std::uint8_t buf[512];
                     ssize_t n = ::read(ptyMaster, buf, sizeof buf);
                     if (n > 0) {
+                        if (rtuIn.size() > 2 * MODBUS_RTU_MAX_ADU_LENGTH)
+                            rtuIn.clear();   // a stream without pauses is no request
                         rtuIn.insert(rtuIn.end(), buf, buf + n);
                         rtuLastByte = steadyNowMs();
                         processRtu(false);

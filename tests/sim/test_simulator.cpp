@@ -295,6 +295,28 @@ TEST_F(SimulatorTcp, SplitReplyArrivesInPieces)
     EXPECT_TRUE(peer.read(0, 2, got)) << peer.error();
 }
 
+TEST_F(SimulatorTcp, MalformedRequestsAreIgnoredAndTheNextOneAnswered)
+{
+    sim.setRegister(0, 0x0A0B);
+    RawTcp raw(kAddr, sim.port());
+    // Function 16 announcing 4 data bytes but carrying 2 (the MBAP length agrees with what is sent).
+    raw.send({0, 1, 0, 0, 0, 9, 1, 16, 0, 0, 0, 2, 4, 0, 1});
+    EXPECT_TRUE(raw.readOnce(300).empty());
+    // A read with trailing junk inside its MBAP length: answered, the junk dropped.
+    raw.send({0, 2, 0, 0, 0, 8, 1, 3, 0, 0, 0, 1, 0xEE, 0xEE});
+    EXPECT_EQ(raw.readOnce(2000), (std::vector<std::uint8_t>{0, 2, 0, 0, 0, 5, 1, 3, 2, 0x0A, 0x0B}));
+    raw.send(mbapRead(3, 1, 0, 1));
+    EXPECT_EQ(raw.readOnce(2000), (std::vector<std::uint8_t>{0, 3, 0, 0, 0, 5, 1, 3, 2, 0x0A, 0x0B}));
+    EXPECT_EQ(sim.getRegister(1), 0);
+
+    // A length field no Modbus frame has: the simulator hangs up on that peer only.
+    RawTcp bad(kAddr, sim.port());
+    bad.send({0, 1, 0, 0, 0xFF, 0xFF, 1, 3});
+    EXPECT_TRUE(bad.readOnce(2000).empty());
+    std::vector<std::uint16_t> got;
+    EXPECT_TRUE(peer.read(0, 1, got)) << peer.error();
+}
+
 TEST_F(SimulatorTcp, WrongTransactionIdIsRejectedByTheClient)
 {
     sim.addFault(Fault::wrongTransactionId());
@@ -445,6 +467,16 @@ TEST_F(SimulatorRtu, IgnoresARequestWithABadCrc)
     EXPECT_TRUE(peer.rawBytes({5, 3, 0, 0, 0, 1, 0x00, 0x00}, 300).empty());
     std::vector<std::uint16_t> got;
     EXPECT_TRUE(peer.read(0, 1, got)) << "the next good frame is answered";
+    EXPECT_EQ(sim.log().size(), 1u);
+}
+
+TEST_F(SimulatorRtu, LineNoiseIsDroppedAtTheNextPause)
+{
+    sim.setRegister(0, 7);
+    EXPECT_TRUE(peer.rawBytes({0x55, 0xAA, 0x05}, 300).empty());
+    std::vector<std::uint16_t> got;
+    ASSERT_TRUE(peer.read(0, 1, got)) << peer.error();
+    EXPECT_EQ(got[0], 7);
     EXPECT_EQ(sim.log().size(), 1u);
 }
 
