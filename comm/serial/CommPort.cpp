@@ -55,6 +55,7 @@ void TCommPort::THandOff::HandOver(platform::EventLoop& loop, const std::shared_
             return;
         Pending.push_back(item);
     }
+    Cond.notify_all();   // a closing port serves it directly
     loop.post([self] { self->ServeOne(); });
     std::unique_lock lock(Mutex);
     Cond.wait(lock, [&] { return item->Done || Abandoned; });
@@ -233,7 +234,8 @@ void TCommPort::ClosePort()
 
 void TCommPort::Dispatch(THandOff::Kind what)
 {
-    if (!FDevice || FClosing)
+    // Also served while ClosePort waits for the hand-off threads.
+    if (!FDevice)
         return;
     ++FHandlerDepth;
     if (what == THandOff::Data) {
@@ -262,12 +264,12 @@ void TCommPort::DispatchStatus(unsigned mask)
         {EV_TXEMPTY, &TCommPort::OnTxDSignal}, {EV_BREAK, &TCommPort::OnBreakSignal},
     };
     for (const Entry& e : order) {
-        if ((mask & e.Bit) && (this->*e.Event) && FDevice && !FClosing) {
+        if ((mask & e.Bit) && (this->*e.Event) && FDevice) {
             TCommNotifyEvent handler = this->*e.Event;   // the handler may replace itself
             handler(this);
         }
     }
-    if ((mask & EV_ERR) && OnErrorSignal && FDevice && !FClosing) {
+    if ((mask & EV_ERR) && OnErrorSignal && FDevice) {
         TCommErrorEvent handler = OnErrorSignal;
         handler(this, FLineError);
     }

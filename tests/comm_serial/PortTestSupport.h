@@ -1,0 +1,60 @@
+#pragma once
+// Small helpers shared by the serial tests: waiting in real time for work that the
+// port's threads hand to the event loop, and a measure of the CPU a process burns.
+
+#include "platform/core/EventLoop.h"
+#include "platform/core/VirtualEventLoop.h"
+
+#include <chrono>
+#include <ctime>
+#include <dirent.h>
+#include <functional>
+#include <thread>
+
+namespace serialtest {
+
+// Runs the loop's posted work until done() or the real-time limit.
+inline bool Pump(platform::VirtualEventLoop& loop, const std::function<bool()>& done, int limitMs = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        loop.waitForWork(5);
+    }
+    return true;
+}
+
+// Waits (real time) without running the loop.
+inline bool WaitFor(const std::function<bool()>& done, int limitMs = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+inline double ProcessCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+inline int CountEntries(const char* dir)
+{
+    int n = 0;
+    if (DIR* d = opendir(dir)) {
+        while (readdir(d))
+            ++n;
+        closedir(d);
+    }
+    return n;
+}
+inline int OpenFdCount() { return CountEntries("/proc/self/fd"); }
+inline int ThreadCountNow() { return CountEntries("/proc/self/task"); }
+
+} // namespace serialtest
