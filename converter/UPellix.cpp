@@ -276,8 +276,8 @@ void TMainForm::CreateClient(bool serial) {
     if (serial) {
 #if PELLIX_HAVE_SERIAL
         auto c = std::make_unique<TSerialModbusClient>(loop(), CommVersion::Current);
-        c->SetOnConnect([this](void* s, int e) { SerialClientConnect(s, e); });
-        c->SetOnDisconnect([this](void* s) { SerialClientDisconnect(s); });
+        c->SetOnConnect([this](TCommPort* s, int e) { SerialClientConnect(s, e); });
+        c->SetOnDisconnect([this](TCommPort* s) { SerialClientDisconnect(s); });
         FClient = std::move(c);
 #endif
     } else {

@@ -699,8 +699,8 @@ TEST_F(PellixFixture, DownloadOverEthernetPausesTheLinkAndResumesAfterTheIdentif
     EXPECT_FALSE(f.Download().Busy());
 
     // Disconnecting during a download stops it and empties the progress bar.
-    f.DownloadVrDemoButton.click();
-    ASSERT_TRUE(WaitFor([&] { return f.DownloaddxfProgressBar.Position() > 0; }));
+    f.DownloadVrDemoButton.click();   // its first request is on the wire now
+    EXPECT_TRUE(f.StopVrDemoButton.Enabled());
     f.ConnectVrButton.click();
     EXPECT_EQ(f.StatusMemo.Lines().back(), "Download Stopped!");
     EXPECT_EQ(f.DownloaddxfProgressBar.Position(), 0);
@@ -733,4 +733,75 @@ TEST_F(PellixFixture, BrowseKeepsAFileOfTheProgramFolderByNameAndAnotherByPath) 
     EXPECT_EQ(f.HexFileName, Folder + "other/new.hex");
     EXPECT_EQ(f.CodedxfLabel.Caption(), "new.hex");
     EXPECT_EQ(f.StatusMemo.Lines().back(), "Reading HEX File...OK!");
+}
+
+// ---- over a serial line (pseudo-terminal) -------------------------------------------------
+
+TEST_F(PellixFixture, SerialLinkIdentifiesWritesDownloadsAndDisconnects) {
+    WriteFile("fw.hex", SmallHexFile());
+    WriteFile("VexoManager.ini", "[Connection]\nMode=1\nCOM Port=2\n[Files]\nHexFileName=fw.hex\n");
+    auto& vexo = Sim->install<sim::VexoBoard>(Vexo(107));
+    std::string error;
+    ASSERT_TRUE(Sim->startPty(&error)) << error;
+    ASSERT_EQ(setenv("COM3", Sim->slavePath().c_str(), 1), 0);
+    auto& f = MakeForm();
+    ASSERT_TRUE(f.SerialdxfCheckBox.Checked());
+    ASSERT_EQ(f.COMPortColumnComboBox.Text(), "COM3");
+    f.MainStatusBar.setPanelText(1, " Requests: 99");
+    f.ConnectVrButton.click();
+    // The port opened inside Open and the first identification read went out at once.
+    EXPECT_EQ(f.ConnectVrButton.Caption(), "Disconnect");
+    EXPECT_EQ(f.MainStatusBar.PanelText(1), " Requests: 1");
+    EXPECT_EQ(f.MainStatusBar.PanelText(2), " Responses: ");
+    const std::string s = Stamp();
+    EXPECT_EQ(f.LogMemo.Lines().at(0), s + "SerialModbusClient OnConnect Event");
+    EXPECT_EQ(f.LogMemo.Lines().at(1), s + "S: FF 03 FF DE 00 0A 80 3D ");
+    ASSERT_TRUE(WaitFor([&] { return f.Caption() == "Vexo Manager v1.01 [VEXO]" &&
+                                     f.MainStatusBar.PanelText(0) == " SW Version: 1.07"; }));
+    EXPECT_EQ(f.MainStatusBar.PanelText(2), " Responses: 2");
+    EXPECT_FALSE(f.COMPortColumnComboBox.Enabled());
+    EXPECT_FALSE(f.EthernetdxfCheckBox.Enabled());
+
+    // Configuration write over the serial line.
+    f.TINIReadVrDemoButton.click();
+    ASSERT_TRUE(WaitFor([&] { return f.TCPTimeoutAdvEdit.Text() == "60"; }));
+    Settle();
+    f.MacAddressAdvEdit.setText("0A1B2C3D4E5F");
+    std::size_t before = Sim->log().size();
+    f.TINIWriteVrDemoButton.click();
+    ASSERT_TRUE(WaitRequests(before + 7));
+    Settle();
+    EXPECT_EQ(RequestSummary(before), "16@1 16@18 16@28 6@26 6@34 6@35 6@26");
+    EXPECT_EQ(Sim->getRegister(28), 0x0A1B);
+
+    // A serial download waits 10 s and checks the internal CRC without closing the link.
+    f.DownloadVrDemoButton.click();
+    ASSERT_TRUE(WaitFor([&] { return f.StatusMemo.Lines().back() == "Waiting..."; }, 10000)) << f.StatusMemo.Text();
+    EXPECT_EQ(f.ConnectVrButton.Caption(), "Disconnect");
+    EXPECT_TRUE(f.StopVrDemoButton.Enabled());
+    Loop.advance(10000);
+    ASSERT_TRUE(WaitFor([&] { return f.StatusMemo.Lines().back() == "Download Complete!"; })) << f.StatusMemo.Text();
+    EXPECT_EQ(vexo.firmware()->programmedPages(), (std::vector<std::uint16_t>{0, 767}));
+
+    f.ConnectVrButton.click();
+    EXPECT_EQ(f.LogMemo.Lines().back(), s + "SerialModbusClient OnDisconnect Event");
+    EXPECT_EQ(f.Caption(), "Vexo Manager v1.01");
+    EXPECT_EQ(f.ConnectVrButton.Caption(), "Connect");
+    EXPECT_TRUE(f.COMPortColumnComboBox.Enabled());
+    EXPECT_TRUE(f.SerialdxfCheckBox.Enabled());
+    EXPECT_FALSE(f.IPumIPEdit.Enabled());
+    EXPECT_FALSE(f.TINIReadVrDemoButton.Enabled());
+    unsetenv("COM3");
+}
+
+TEST_F(PellixFixture, APortThatCannotBeOpenedLeavesTheWindowAsItWas) {
+    WriteFile("VexoManager.ini", "[Connection]\nMode=1\nCOM Port=3\n");
+    ASSERT_EQ(setenv("COM4", (Folder + "no-such-device").c_str(), 1), 0);
+    auto& f = MakeForm();
+    f.ConnectVrButton.click();
+    Settle(50);
+    EXPECT_EQ(f.ConnectVrButton.Caption(), "Connect");
+    EXPECT_FALSE(f.ConnectionVrUserLed.Active());
+    EXPECT_TRUE(f.LogMemo.Lines().empty());
+    unsetenv("COM4");
 }
