@@ -7,6 +7,7 @@
 
 #include "comm/ModbusClient.h"
 #include "comm/TCPModbusClient.h"
+#include "comm/serial/SerialModbusClient.h"
 #include "converter/FirmwareDownload.h"
 #include "platform/core/VirtualEventLoop.h"
 
@@ -60,7 +61,24 @@ public:
         return w;
     }
 
-    // A window on any client (serial), which the caller has set up.
+    // A serial window on COMn; the caller points the environment variable COMn at the
+    // device (a pseudo-terminal).
+    static std::unique_ptr<Window> Serial(platform::EventLoop& loop, int comNumber)
+    {
+        auto w = std::make_unique<Window>(loop);
+        auto client = std::make_unique<TSerialModbusClient>(loop, CommVersion::Current);
+        client->SetCommNumber(comNumber);
+        Window* self = w.get();
+        client->SetOnConnect([self](TCommPort*, int) {
+            ++self->Connects;
+            self->Identify();
+        });
+        client->SetOnDisconnect([self](TCommPort*) { ++self->Disconnects; });
+        w->Attach(std::move(client), false);
+        return w;
+    }
+
+    // A window on any client, which the caller has set up.
     void Attach(std::unique_ptr<TModbusClient> client, bool ethernet)
     {
         Client = std::move(client);
