@@ -41,7 +41,7 @@ private:
 // An on/off lamp.
 class Led : public Control {
 public:
-    explicit Led(Container& parent, Color onColor = clLime, Color offColor = clGreen);
+    explicit Led(Container& parent, Color onColor = clLime, Color offColor = 0x004000);
     bool Active() const { return FActive; }
     void setActive(bool active);
     Color OnColor() const { return FOnColor; }
