@@ -213,6 +213,11 @@ std::size_t ClientSocket::sendBuf(const std::uint8_t* data, std::size_t count)
     if (FState != State::Connected || count == 0)
         return 0;
     if (!FOut.empty()) {
+        // Behind a backlog: keep the order. Drop what has gone out before growing.
+        if (FOutPos > 0) {
+            FOut.erase(FOut.begin(), FOut.begin() + static_cast<std::ptrdiff_t>(FOutPos));
+            FOutPos = 0;
+        }
         FOut.insert(FOut.end(), data, data + count);
         return count;
     }
@@ -249,10 +254,10 @@ std::size_t ClientSocket::sendBuf(const std::uint8_t* data, std::size_t count)
 
 void ClientSocket::flushOut()
 {
-    while (!FOut.empty()) {
-        const ssize_t n = ::send(FFd, FOut.data(), FOut.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (FOutPos < FOut.size()) {
+        const ssize_t n = ::send(FFd, FOut.data() + FOutPos, FOut.size() - FOutPos, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
-            FOut.erase(FOut.begin(), FOut.begin() + n);
+            FOutPos += static_cast<std::size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -262,6 +267,8 @@ void ClientSocket::flushOut()
         fail(n < 0 ? errno : EPIPE);
         return;
     }
+    FOut.clear();
+    FOutPos = 0;
     FLoop.updateFd(FWatch, platform::EventLoop::Readable);
     if (FOutBlocked) {
         FOutBlocked = false;
@@ -308,6 +315,7 @@ void ClientSocket::closeFd()
     }
     FState = State::Closed;
     FOut.clear();
+    FOutPos = 0;
     FOutBlocked = false;
 }
 

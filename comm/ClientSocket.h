@@ -82,7 +82,8 @@ private:
     platform::EventLoop::WatchId FWatch = 0;
     platform::EventLoop::TimerId FDeferred = 0;
     std::vector<std::uint8_t> FIn;
-    std::vector<std::uint8_t> FOut;
+    std::vector<std::uint8_t> FOut;  // backlog; bytes before FOutPos have been sent
+    std::size_t FOutPos = 0;
     bool FOutBlocked = false;
     std::uint64_t FGeneration = 0;  // bumped by every close, so events can see a re-open
 };

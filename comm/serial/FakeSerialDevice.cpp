@@ -222,15 +222,22 @@ long TFakeSerialDevice::Read(std::uint8_t* buffer, std::size_t count)
 
 long TFakeSerialDevice::Write(const std::uint8_t* buffer, std::size_t count)
 {
-    std::lock_guard lock(FLine->Mutex);
-    FLine->WriteCalls++;
-    if (FLine->HungUp)
-        return -1;
-    const std::size_t room = FLine->TxCapacity > FLine->TxTaken ? FLine->TxCapacity - FLine->TxTaken : 0;
-    const std::size_t n = std::min(count, room);
-    FLine->Tx.insert(FLine->Tx.end(), buffer, buffer + n);
-    FLine->TxTaken += n;
-    FLine->Cond.notify_all();
+    std::function<void(const std::vector<std::uint8_t>&)> hook;
+    std::size_t n;
+    {
+        std::lock_guard lock(FLine->Mutex);
+        FLine->WriteCalls++;
+        if (FLine->HungUp)
+            return -1;
+        const std::size_t room = FLine->TxCapacity > FLine->TxTaken ? FLine->TxCapacity - FLine->TxTaken : 0;
+        n = std::min(count, room);
+        FLine->Tx.insert(FLine->Tx.end(), buffer, buffer + n);
+        FLine->TxTaken += n;
+        FLine->Cond.notify_all();
+        hook = FLine->OnWritten;
+    }
+    if (hook && n > 0)
+        hook(std::vector<std::uint8_t>(buffer, buffer + n));
     return static_cast<long>(n);
 }
 

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +26,9 @@ struct TFakeSerialLine {
     // Waits (real time) until at least n bytes were written in all.
     bool WaitWritten(std::size_t n, std::chrono::milliseconds limit);
     std::size_t Waiting();                        // bytes held in the driver's input
+    // Called on the writer thread (outside the lock) with every run of bytes the
+    // driver took: a test's far end can answer at once.
+    std::function<void(const std::vector<std::uint8_t>&)> OnWritten;
 
     std::mutex Mutex;
     std::condition_variable Cond;

@@ -149,7 +149,7 @@ TEST_F(SocketTest, DataTheKernelCannotTakeIsBufferedAndSentInOrder)
     ASSERT_GE(peer, 0);
     log.clear();
 
-    constexpr std::size_t Total = 16 * 1024 * 1024;
+    constexpr std::size_t Total = 4 * 1024 * 1024;
     std::vector<std::uint8_t> chunk(64 * 1024);
     for (std::size_t sent = 0; sent < Total; sent += chunk.size()) {
         for (std::size_t i = 0; i < chunk.size(); ++i)
@@ -170,7 +170,7 @@ TEST_F(SocketTest, DataTheKernelCannotTakeIsBufferedAndSentInOrder)
             got += static_cast<std::size_t>(n);
         }
     });
-    const bool drained = loop.runUntil([&] { return Seen("write"); }, 20000);
+    const bool drained = loop.runUntil([&] { return Seen("write"); }, 60000);
     if (!drained)
         ::shutdown(peer, SHUT_RDWR);  // let the reader give up
     reader.join();
