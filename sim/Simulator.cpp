@@ -279,6 +279,7 @@ struct Simulator::Impl {
     };
     std::vector<Connection> connections;   // thread only; count mirrored below
     std::atomic<std::size_t> connectionCount{0};
+    std::atomic<Millis> replyDelay{0};
     std::atomic<Millis> refuseUntil{0};
     std::atomic<bool> dropAll{false};
     // Requests from other threads that change the connection state count up
@@ -579,7 +580,8 @@ struct Simulator::Impl {
                 wire.back() = static_cast<std::uint8_t>(~wire.back());
         }
 
-        if (faulted && fault.delayMs > 0 && !pause(fault.delayMs))
+        const Millis delay = replyDelay + (faulted ? fault.delayMs : 0);
+        if (delay > 0 && !pause(delay))
             return true;
         if (faulted && fault.kind == Fault::Kind::Split) {
             std::size_t from = 0;
@@ -1222,6 +1224,11 @@ std::size_t Simulator::pendingFaults() const
 {
     std::lock_guard lock(FImpl->mutex);
     return FImpl->faults.size();
+}
+
+void Simulator::setReplyDelay(Millis ms)
+{
+    FImpl->replyDelay = ms < 0 ? 0 : ms;
 }
 
 void Simulator::refuseConnections(Millis duration)

@@ -266,6 +266,9 @@ public:
     void removeFault(FaultId id);
     void clearFaults();
     std::size_t pendingFaults() const;   // faults not used up yet
+    // Every reply waits this long before its first byte (a board's turnaround time);
+    // a fault's own delay comes on top. 0 by default.
+    void setReplyDelay(Millis ms);
     // TCP: new connections are refused for this long (the listening socket is closed).
     void refuseConnections(Millis duration);
     // TCP: closes every client connection now.

@@ -18,7 +18,8 @@ namespace {
 void usage(FILE* out)
 {
     std::fprintf(out,
-                 "usage: boardsim KIND (--pty | --tcp ADDR[:PORT]) [--unit N] [--set KEY=VALUE]... [--verbose]\n"
+                 "usage: boardsim KIND (--pty | --tcp ADDR[:PORT]) [--unit N] [--set KEY=VALUE]...\n"
+                 "                [--reply-delay MS] [--verbose]\n"
                  "       boardsim --list\n"
                  "Serves a simulated board until interrupted. With --pty the slave path of the\n"
                  "pseudo-terminal is printed on standard output (e.g. for COM1=/dev/pts/N).\n"
@@ -27,6 +28,7 @@ void usage(FILE* out)
         std::fprintf(out, "  %-10s %s\n", k.name.c_str(), k.description.c_str());
 }
 
+// A decimal number 0..65535.
 bool parsePort(const std::string& text, std::uint16_t& port)
 {
     if (text.empty() || text.size() > 5)
@@ -50,6 +52,7 @@ int main(int argc, char** argv)
     std::string kindName;
     bool pty = false;
     bool verbose = false;
+    int replyDelay = 0;
     std::string tcp;
     sim::BoardOptions options;
 
@@ -92,6 +95,14 @@ int main(int argc, char** argv)
                 return 2;
             }
             options[kv.substr(0, eq)] = kv.substr(eq + 1);
+        } else if (a == "--reply-delay") {
+            const char* v = needValue("--reply-delay");
+            std::uint16_t ms = 0;
+            if (!v || !parsePort(v, ms)) {
+                std::fprintf(stderr, "boardsim: --reply-delay wants milliseconds (0..65535)\n");
+                return 2;
+            }
+            replyDelay = ms;
         } else if (a == "--verbose" || a == "-v") {
             verbose = true;
         } else if (!a.empty() && a[0] != '-' && kindName.empty()) {
@@ -131,6 +142,7 @@ int main(int argc, char** argv)
     sim::Simulator simulator;
     sim::Personality& board = simulator.install(std::move(personality));
     simulator.setVerbose(verbose);
+    simulator.setReplyDelay(replyDelay);
     simulator.setLogLimit(1000);   // a demo may run for hours
 
     if (pty) {

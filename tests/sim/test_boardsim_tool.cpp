@@ -109,7 +109,7 @@ TEST(BoardsimTool, ServesJ7OnAPseudoTerminalUntilInterrupted)
 
 TEST(BoardsimTool, ServesJ7OverTcpAtAGivenPort)
 {
-    Tool tool({"j7", "--tcp", "127.0.0.34:0", "--unit", "12"});
+    Tool tool({"j7", "--tcp", "127.0.0.34:0", "--unit", "12", "--reply-delay", "5"});
     const std::string where = tool.firstLine();
     ASSERT_EQ(where.rfind("127.0.0.34:", 0), 0u) << where;
     const int port = std::stoi(where.substr(where.find(':') + 1));
@@ -134,6 +134,7 @@ TEST(BoardsimTool, RefusesBadArguments)
         {"j7", "--pty", "--set", "address=300"},
         {"j7", "--pty", "--set", "noequals"},
         {"j7", "--pty", "--frobnicate"},
+        {"j7", "--pty", "--reply-delay", "-5"},
     };
     for (const auto& args : bad) {
         Tool tool(args);

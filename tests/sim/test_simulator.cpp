@@ -265,6 +265,17 @@ TEST_F(SimulatorTcp, NoReplyDelayAndExceptionFaults)
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(140));
     EXPECT_EQ(sim.getRegister(1), 6);
 
+    // A board's turnaround time applies to every reply, a fault's delay on top.
+    sim.setReplyDelay(100);
+    auto t1 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(peer.read(1, 1, got)) << peer.error();
+    EXPECT_GE(std::chrono::steady_clock::now() - t1, std::chrono::milliseconds(95));
+    sim.addFault(Fault::delayed(100));
+    t1 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(peer.read(1, 1, got)) << peer.error();
+    EXPECT_GE(std::chrono::steady_clock::now() - t1, std::chrono::milliseconds(190));
+    sim.setReplyDelay(0);
+
     sim.addFault(Fault::exception(4).onFunction(16).always());
     EXPECT_FALSE(peer.writeMultiple(1, {9}));
     EXPECT_EQ(peer.lastErrno(), EMBXSFAIL);
