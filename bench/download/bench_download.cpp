@@ -1,0 +1,128 @@
+// Time per page of a full-length firmware download (768 pages: two 64-register writes,
+// a CRC read and a page write each) against the VEXO simulator, over loopback TCP and
+// over a pseudo-terminal. The 10 s pause after the pages runs in virtual time and costs
+// nothing; what is measured is the request chain itself. Compare the "s/page" counter
+// with the wire time of a 19200-baud line: 321 bytes x 11 bits, about 0.18 s per page.
+
+#include "converter/FirmwareDownload.h"
+#include "sim/Simulator.h"
+#include "sim/personalities/Vexo.h"
+#include "sim/personalities/VexoFirmware.h"
+#include "tests/converter_firmware/DownloadHarness.h"
+#include "tests/converter_firmware/HexFiles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+std::string FullImageHex()
+{
+    std::mt19937 rng(42);
+    std::vector<std::string> lines;
+    for (std::uint32_t at = 0; at < 0x2FFFA;) {
+        if ((at & 0xFFFF) == 0)
+            lines.push_back(hexfiles::Linear(static_cast<std::uint16_t>(at >> 16)));
+        const std::uint32_t n = std::min<std::uint32_t>({32, 0x2FFFA - at, 0x10000 - (at & 0xFFFF)});
+        std::vector<std::uint8_t> data(n);
+        for (auto& b : data)
+            b = static_cast<std::uint8_t>(rng());
+        lines.push_back(hexfiles::Data(static_cast<std::uint16_t>(at & 0xFFFF), data));
+        at += n;
+    }
+    lines.push_back(hexfiles::Eof());
+    return hexfiles::Join(lines);
+}
+
+// One full download per iteration, from Download to "Download Complete!".
+void RunDownloads(benchmark::State& state, platform::VirtualEventLoop& loop, fwtest::Window& win,
+                  const std::string& file)
+{
+    std::int64_t pages = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::size_t completes = static_cast<std::size_t>(
+            std::count(win.Memo.begin(), win.Memo.end(), "Download Complete!"));
+        if (!win.Download->DownloadVrDemoButtonClick(file)) {
+            state.SkipWithError("the firmware file did not load");
+            return;
+        }
+        if (!fwtest::Pump(loop, [&] { return win.Download->State() == pellix::TDownloadState::PauseEthernet ||
+                                             win.Download->State() == pellix::TDownloadState::PauseSerial ||
+                                             !win.Download->Running(); }, 600000)) {
+            state.SkipWithError("the pages did not get through");
+            return;
+        }
+        loop.advance(10000);
+        fwtest::Pump(loop, [&] { return !win.Download->Running(); }, 60000);
+        if (static_cast<std::size_t>(std::count(win.Memo.begin(), win.Memo.end(), "Download Complete!")) !=
+            completes + 1) {
+            state.SkipWithError(("download failed: " + win.LastLine()).c_str());
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        pages += 768;
+        win.Memo.clear();
+    }
+    state.counters["pages"] = benchmark::Counter(static_cast<double>(pages));
+    state.counters["s/page"] =
+        benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_FullDownloadTcp(benchmark::State& state)
+{
+    hexfiles::ScratchDir dir;
+    const std::string file = dir.write("full.hex", FullImageHex());
+    sim::Simulator sim;
+    sim.install<sim::VexoBoard>();
+    std::string err;
+    if (!sim.startTcp("127.0.0.105", 502, &err)) {
+        state.SkipWithError(("simulator: " + err).c_str());
+        return;
+    }
+    platform::VirtualEventLoop loop;
+    auto win = fwtest::Window::Tcp(loop, "127.0.0.105");
+    win->Client->Open();
+    if (!fwtest::Pump(loop, [&] { return win->Identifications == 1; })) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    RunDownloads(state, loop, *win, file);
+    win.reset();
+    sim.stop();
+}
+
+void BM_FullDownloadPty(benchmark::State& state)
+{
+    hexfiles::ScratchDir dir;
+    const std::string file = dir.write("full.hex", FullImageHex());
+    sim::Simulator sim;
+    sim.install<sim::VexoBoard>();
+    std::string err;
+    if (!sim.startPty(&err)) {
+        state.SkipWithError(("simulator: " + err).c_str());
+        return;
+    }
+    ::setenv("COM4", sim.slavePath().c_str(), 1);
+    platform::VirtualEventLoop loop;
+    auto win = fwtest::Window::Serial(loop, 4);
+    win->Client->Open();
+    if (!fwtest::Pump(loop, [&] { return win->Identifications == 1; })) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    RunDownloads(state, loop, *win, file);
+    win.reset();
+    sim.stop();
+}
+
+} // namespace
+
+BENCHMARK(BM_FullDownloadTcp)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_FullDownloadPty)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+
+BENCHMARK_MAIN();
