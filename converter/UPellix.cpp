@@ -73,6 +73,8 @@ TMainForm::TMainForm(platform::Application& app) : Form(app) {
     TCPTimeoutAdvEdit.setSigned(true);
     SocketTimeoutAdvEdit.setMaxLength(5);
     MacAddressAdvEdit.setMaxLength(12);
+    MacAddressAdvEdit.setWidth(110);
+    CurrentMacAddressAdvEdit.setWidth(110);
     CurrentPrefixAdvEdit.setReadOnly(true);
     CurrentMacAddressAdvEdit.setReadOnly(true);
     for (platform::IPEdit* e : {&CurrentIPumIPEdit, &CurrentSubnetumIPEdit, &CurrentGateumIPEdit})

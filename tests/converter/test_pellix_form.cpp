@@ -805,3 +805,19 @@ TEST_F(PellixFixture, APortThatCannotBeOpenedLeavesTheWindowAsItWas) {
     EXPECT_TRUE(f.LogMemo.Lines().empty());
     unsetenv("COM4");
 }
+
+TEST_F(PellixFixture, TheDailyLogFileIsWrittenBesideTheProgram) {
+    WriteFile("VexoManager.ini", "[Log File]\nLevel=2\nExists=0\nEnabled=1\n");
+    Sim->install<sim::VexoBoard>(Vexo(102));
+    StartTcp(VexoAddress);
+    auto& f = MakeForm();
+    ASSERT_TRUE(ConnectTcp(VexoAddress));
+    Settle();
+    std::string day = Stamp().substr(0, 10);
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder))
+        if (entry.path().filename().string().find(day) != std::string::npos) text = ReadFile(entry.path().filename().string());
+    EXPECT_NE(text.find("TCP Modbus Client Prepare To Connect"), std::string::npos) << text;
+    EXPECT_NE(text.find("S: 00 00 00 00 00 06 FF 03 FF DE 00 0A "), std::string::npos) << text;
+    EXPECT_EQ(f.Client()->LogFileExistTime(), 7);
+}
