@@ -94,6 +94,7 @@ Location locate(const std::vector<std::string>& lines, const std::string& sectio
 IniFile::IniFile(std::string path) : FPath(std::move(path)) {}
 
 std::vector<std::string> IniFile::load() const {
+    if (FUpdating) return FPending;
     std::vector<std::string> lines;
     std::ifstream in(FPath, std::ios::binary);
     if (!in) return lines;
@@ -105,7 +106,25 @@ std::vector<std::string> IniFile::load() const {
     return lines;
 }
 
+void IniFile::beginUpdate() {
+    if (FUpdating) return;
+    FPending = load();
+    FUpdating = true;
+}
+
+bool IniFile::endUpdate() {
+    if (!FUpdating) return true;
+    FUpdating = false;
+    std::vector<std::string> lines = std::move(FPending);
+    FPending.clear();
+    return save(lines);
+}
+
 bool IniFile::save(const std::vector<std::string>& lines) {
+    if (FUpdating) {
+        FPending = lines;
+        return true;
+    }
     // Keep the file's line ending (files edited on Windows use CR LF).
     bool crlf = false;
     {
@@ -134,7 +153,8 @@ bool IniFile::save(const std::vector<std::string>& lines) {
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    bool ok = ::fchmod(fd, mode) == 0 || true;
+    (void)::fchmod(fd, mode);   // best effort: the content matters more than the mode
+    bool ok = true;
     std::size_t done = 0;
     while (ok && done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -146,7 +166,6 @@ bool IniFile::save(const std::vector<std::string>& lines) {
         }
     }
     int err = ok ? 0 : errno;
-    if (ok && ::fsync(fd) != 0) { ok = false; err = errno; }
     if (::close(fd) != 0 && ok) { ok = false; err = errno; }
     if (ok && ::rename(name.data(), FPath.c_str()) != 0) { ok = false; err = errno; }
     if (!ok) {

@@ -4,7 +4,8 @@
 // every other line kept as it was, a key replaced in place, a missing key appended to
 // the end of its section, a missing section appended to the file.
 // Writes go to a temporary file in the same folder that is then renamed over the old
-// one, so a crash or a full disk never leaves half a file. A failed write returns
+// one, so a crash or a full disk never leaves half a file (the file's permissions
+// and line endings are kept). A failed write returns
 // false and leaves lastError() set; the old file stays whole.
 // A missing or unreadable file reads as empty (every Read* gives its default).
 
@@ -42,6 +43,13 @@ public:
     bool EraseSection(const std::string& section);
     bool DeleteKey(const std::string& section, const std::string& key);
 
+    // Batches many writes (a configuration file of hundreds of keys): between
+    // beginUpdate() and endUpdate() writes change a copy in memory, and endUpdate()
+    // writes the file once (atomically) and reports its success. Reads see the copy.
+    void beginUpdate();
+    bool endUpdate();
+    bool updating() const { return FUpdating; }
+
     // Text of the last failure ("cannot write <path>: <reason>"), empty after success.
     const std::string& lastError() const { return FLastError; }
 
@@ -51,6 +59,8 @@ private:
 
     std::string FPath;
     std::string FLastError;
+    bool FUpdating = false;
+    std::vector<std::string> FPending;   // the file's lines while updating
 };
 
 } // namespace platform

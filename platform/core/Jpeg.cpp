@@ -1,7 +1,8 @@
 #include "platform/core/Jpeg.h"
 
-#include <cstdio>
 #include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -67,7 +68,15 @@ int decodeRaw(const unsigned char* data, unsigned long size, ErrorManager& err,
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
+    // libjpeg only warns about data that ends early or is damaged, and fills in grey.
+    const long warnings = err.pub.num_warnings;
     jpeg_destroy_decompress(&cinfo);
+    if (warnings > 0) {
+        std::snprintf(err.message, sizeof err.message, "truncated or damaged JPEG data");
+        std::free(*pixels);
+        *pixels = nullptr;
+        return 1;
+    }
     return 0;
 }
 

@@ -140,7 +140,7 @@ std::string FloatToStr(double value, int digits) {
     while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
     std::string out = value < 0 ? "-" : "";
     const char sep = decimalSeparator();
-    if (exponent >= digits || exponent < -5) {
+    if (exponent >= digits || exponent < -4) {
         out += mantissa[0];
         if (mantissa.size() > 1) {
             out += sep;

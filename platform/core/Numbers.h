@@ -32,7 +32,7 @@ void loadDecimalSeparatorFromLocale();
 
 // --- formatting -------------------------------------------------------------------
 // Shortest general format with up to `digits` significant digits (1..17), no
-// exponent for magnitudes 1e-5 .. 1e15, the locale's separator: 455 * 0.01 -> "4.55",
+// exponent for magnitudes 1e-4 .. below 1e15, the locale's separator: 455 * 0.01 -> "4.55",
 // 3.0 -> "3", -0.0 -> "0", 1e20 -> "1E20". NaN -> "NAN", infinities -> "INF"/"-INF".
 std::string FloatToStr(double value, int digits = 15);
 // Fixed notation with exactly `decimals` decimals (0..18), rounded half away from
