@@ -133,8 +133,8 @@ TEST(RtuOverTcp, ReadWriteAndExceptionAgainstALibmodbusRtuServer)
     const std::uint16_t values[] = {7, 8, 9};
     ASSERT_TRUE(run([&] { return client.WriteMultipleRegisters(1, 20, 3, values, 500, &fs); }));
     EXPECT_EQ(outcome, "good");
-    EXPECT_EQ(peer.Reg(5), 0xCAFE);
-    EXPECT_EQ(peer.Reg(21), 8);
+    // The peer copies its registers out after answering.
+    EXPECT_TRUE(loop.runUntil([&] { return peer.Reg(5) == 0xCAFE && peer.Reg(21) == 8; }, 5000));
 
     ASSERT_TRUE(run([&] { return client.ReadHoldingRegisters(1, 95, 10, 500, &fs); }));
     ASSERT_EQ(outcome, "exception");
