@@ -87,6 +87,7 @@ void TTCPModbusClient::SetTCPModbusMode(TTCPModbusMode value)
 
 void TTCPModbusClient::Open()
 {
+    ++FLinkChanges;
     InitMBStack();
     FReconnectPending = false;
     FModbusSocket->setAddress(FServerAddress);
@@ -98,6 +99,7 @@ void TTCPModbusClient::Open()
 
 void TTCPModbusClient::Close()
 {
+    ++FLinkChanges;
     FModbusTimer.setEnabled(false);
     FModbusTimer.setInterval(0);
     LogText(2, "TCP Modbus Client Prepare To Close");
@@ -172,8 +174,11 @@ void TTCPModbusClient::ModbusTimerEvent()
         FinalTimeout(false);
         return;
     }
+    const std::uint64_t links = FLinkChanges;
     if (!FinalTimeout(true))
         return;
+    if (FLinkChanges != links)
+        return;  // the time-out handler closed or re-opened the client: that stands
     if (!FReconnect) {
         // The time-out handler switched reconnection off: end the request as usual.
         if (CurrentRequest()) {

@@ -89,4 +89,6 @@ private:
     std::unique_ptr<comm::ClientSocket> FModbusSocket;
     // Transaction identifier of the latest transmission of the current request.
     std::uint16_t FLastTransaction = 0;
+    // Counts Open and Close calls, so that code after a callback sees that one was made.
+    std::uint64_t FLinkChanges = 0;
 };

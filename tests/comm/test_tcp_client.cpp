@@ -627,6 +627,21 @@ TEST_P(TcpClient, CallbacksMayCloseOrOpenTheirOwnClient)
                                              "OnError Socket Connection Error"}));
 }
 
+TEST_P(TcpClient, CloseFromTheTimeoutCallbackStopsTheReconnect)
+{
+    client->SetReconnect(true);
+    Connect();
+    FunctionsStr closing = fs;
+    closing.OnReplyTimeout = [](TModbusClient* c) { c->Close(); };
+    ASSERT_TRUE(client->ReadHoldingRegisters(1, 0, 2, 100, &closing));
+    loop.advance(200);
+    EXPECT_EQ(log.back(), "OnClose socket");
+    EXPECT_FALSE(client->ReconnectPending());
+    loop.advance(100000);
+    EXPECT_EQ(sock->opens, 1);
+    EXPECT_EQ(log.back(), "OnClose socket");
+}
+
 TEST_P(TcpClient, DestructorRaisesNoEvent)
 {
     client->SetReconnect(true);
