@@ -498,18 +498,30 @@ std::string MaskEdit::emptyText() const {
 }
 
 void MaskEdit::focusEntered() {
-    // A text set from code with another shape is brought to the mask for editing.
+    // A text set from code in another shape ("8:00") is brought to the mask for
+    // editing: each part between the literals goes into its field.
     if (FText.size() != FSlots.size()) {
         std::string t = emptyText();
-        std::size_t j = 0;
-        for (std::size_t i = 0; i < FSlots.size() && j < FText.size(); ++i) {
+        std::size_t j = 0;   // position in FText
+        std::size_t i = 0;   // slot
+        while (i < FSlots.size()) {
             if (FSlots[i].literal) {
-                if (FText[j] == FSlots[i].literalChar) ++j;
+                if (j < FText.size() && FText[j] == FSlots[i].literalChar) ++j;
+                ++i;
                 continue;
             }
-            t[i] = FText[j++];
+            std::size_t end = i;
+            while (end < FSlots.size() && !FSlots[end].literal) ++end;
+            const char stop = end < FSlots.size() ? FSlots[end].literalChar : '\0';
+            std::string part;
+            while (j < FText.size() && FText[j] != stop) part += FText[j++];
+            if (part.size() > end - i) part.resize(end - i);
+            const std::size_t pad = (end - i) - part.size();
+            for (std::size_t k = 0; k < part.size(); ++k) t[i + (FRightAlign ? pad : 0) + k] = part[k];
+            i = end;
         }
         FText = t;
+        changed();
     }
     selectAll();
 }
@@ -532,6 +544,16 @@ bool MaskEdit::insertChar(char c) {
         ++pos;
     }
     if (pos >= static_cast<int>(FSlots.size())) return false;
+    // Typing the next separator (the ':' of a time) closes the field: the caret
+    // moves past it, so "7:05" can be typed as the person reads it.
+    for (int k = pos + 1; k < static_cast<int>(FSlots.size()); ++k) {
+        if (!FSlots[static_cast<std::size_t>(k)].literal) continue;
+        if (FSlots[static_cast<std::size_t>(k)].literalChar == c) {
+            FSelStart = k + 1;
+            return false;
+        }
+        break;
+    }
     const Slot& slot = FSlots[static_cast<std::size_t>(pos)];
     const unsigned char u = static_cast<unsigned char>(c);
     const bool letter = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');

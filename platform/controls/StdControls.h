@@ -275,7 +275,8 @@ protected:
 // character, '\' literal next, '!' leading blanks (fields are right-aligned when the
 // field is left); other characters are literals kept in the text. The mask is
 // "<mask>;<save literals 0/1>;<blank char>", e.g. "!90:00;1; " (time of day: " 7:05").
-// Typing overwrites position by position, skipping the literals.
+// Typing overwrites position by position, skipping the literals; typing the next
+// literal (":") jumps past it, so "7:05" typed after focusing gives " 7:05" on leaving.
 class MaskEdit : public Edit {
 public:
     MaskEdit(Container& parent, std::string labelCaption = {}, std::string mask = "!90:00;1; ");
