@@ -455,11 +455,6 @@ void TFirmwareDownload::ReconnectTimerTimer()
         FReconnectTimer.setEnabled(false);
         return;
     }
-    // A link that is up is busy with the identification, whose own time-out ends the
-    // download if the converter does not answer; only a link that did not come up costs
-    // an attempt.
-    if (FClient && FClient->IsActive())
-        return;
     if (FAttempts >= ReconnectAttempts) {
         FReconnectTimer.setEnabled(false);
         AddLine("Reconnecting...");
@@ -474,6 +469,10 @@ void TFirmwareDownload::ReconnectTimerTimer()
         return;
     }
     ++FAttempts;
+    // A link that is up is busy with the identification (whose own time-out ends the
+    // download if the converter does not answer): it is given the next period too.
+    if (FClient && FClient->IsActive())
+        return;
     if (FHooks.CloseLink)
         FHooks.CloseLink();
     else if (FClient)

@@ -360,6 +360,8 @@ struct FailureCase {
     bool buttonsAsAfterSuccess;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class DownloadFailures : public TcpDownload, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(DownloadFailures, EndsWithItsStatusLines)

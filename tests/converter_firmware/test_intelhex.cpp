@@ -86,6 +86,8 @@ struct ParseCase {
     std::uint32_t length;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
 class ParseCodes : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseCodes, ResultAndLength)
@@ -218,6 +220,8 @@ struct RefusedCase {
     std::vector<std::string> lines;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
 class RefusedFiles : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedFiles, LoadFails)
@@ -323,6 +327,8 @@ struct CorpusCase {
     bool fullLength;
     unsigned seed;
 };
+
+void PrintTo(const CorpusCase& c, std::ostream* os) { *os << "seed " << c.seed; }
 
 struct Chunk {
     std::uint32_t address;
