@@ -336,7 +336,10 @@ std::uint32_t TCommPort::GetBlock(void* buffer, std::uint32_t count)
         FInRing.Used -= total;
         FInRing.ReadPos = (FInRing.ReadPos + total) % size;
     }
-    FReadRequestEvent.Set();   // room was made for the reader
+    // Room was made. The reader stops short only at a full ring, so only then can
+    // the driver hold data that waits for this room.
+    if (used == size)
+        FReadRequestEvent.Set();
     return total;
 }
 

@@ -7,10 +7,8 @@ void TFakeSerialLine::Arrive(const std::vector<std::uint8_t>& bytes)
 {
     std::lock_guard lock(Mutex);
     Rx.insert(Rx.end(), bytes.begin(), bytes.end());
-    if (RxArmed && !bytes.empty()) {
-        RxArmed = false;
+    if (!bytes.empty())
         Pending |= EV_RXCHAR;
-    }
     Cond.notify_all();
 }
 
@@ -81,7 +79,6 @@ bool TFakeSerialDevice::Open(const std::string& path)
     FLine->Mask = 0;
     FLine->Pending = 0;
     FLine->MaskChanged = false;
-    FLine->RxArmed = FLine->Rx.empty();
     FLine->WriterWake = false;
     FOpen = true;
     return true;
@@ -157,7 +154,6 @@ void TFakeSerialDevice::PurgeInput()
 {
     std::lock_guard lock(FLine->Mutex);
     FLine->Rx.clear();
-    FLine->RxArmed = true;
     FLine->InputPurges++;
 }
 
@@ -204,8 +200,6 @@ long TFakeSerialDevice::BytesWaiting()
     std::lock_guard lock(FLine->Mutex);
     if (FLine->HungUp)
         return -1;
-    if (FLine->Rx.empty())
-        FLine->RxArmed = true;
     return static_cast<long>(FLine->Rx.size());
 }
 

@@ -54,7 +54,6 @@ struct TFakeSerialLine {
     unsigned Mask = 0;
     unsigned Pending = 0;
     bool MaskChanged = false;
-    bool RxArmed = true;
     bool WriterWake = false;
 };
 

@@ -81,10 +81,10 @@ public:
     // Status thread. Sets the events waited for; a change completes a pending
     // WaitEvent with no bits (this is how the status thread is stopped).
     virtual bool SetEventMask(unsigned mask) = 0;
-    // Blocks until an event of the mask happens. Receive events are reported once
-    // per arrival: after EV_RXCHAR the next one comes only after BytesWaiting()
-    // found the driver empty. A device that went away reports EV_ERR once, then
-    // only mask changes end a wait. Returns false if the wait failed.
+    // Blocks until an event of the mask happens. EV_RXCHAR is reported per arrival:
+    // data that merely stays in the driver raises no further event. A device that
+    // went away reports EV_ERR once, then only mask changes end a wait. Returns
+    // false if the wait failed.
     virtual bool WaitEvent(unsigned& events) = 0;
     // Any thread: adds events for the next WaitEvent (the writer's EV_TXEMPTY).
     virtual void PostEvent(unsigned events) = 0;

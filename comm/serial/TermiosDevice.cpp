@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
@@ -120,19 +121,30 @@ bool TTermiosDevice::Open(const std::string& path)
     FStatusWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     FWriterWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     FModemWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (FStatusWake < 0 || FWriterWake < 0 || FModemWake < 0) {
+    FEpoll = ::epoll_create1(EPOLL_CLOEXEC);
+    if (FStatusWake < 0 || FWriterWake < 0 || FModemWake < 0 || FEpoll < 0) {
         Fail(errno);
         ::close(fd);
         Close();
         return false;
     }
+    // Arrivals are edges: one event per arrival, none for data that merely stays in
+    // the driver (a full input ring), so the status thread never spins on it.
+    epoll_event ev {};
+    ev.events = EPOLLIN | EPOLLET;
+    ev.data.fd = fd;
+    ::epoll_ctl(FEpoll, EPOLL_CTL_ADD, fd, &ev);
+    ev.events = EPOLLIN;
+    ev.data.fd = FStatusWake;
+    ::epoll_ctl(FEpoll, EPOLL_CTL_ADD, FStatusWake, &ev);
+    ev.data.fd = FModemWake;
+    ::epoll_ctl(FEpoll, EPOLL_CTL_ADD, FModemWake, &ev);
     FFd = fd;
     {
         std::lock_guard lock(FMutex);
         FMask = 0;
         FPending = 0;
         FMaskChanged = false;
-        FRxArmed = true;
         FHungUp = false;
         serial_icounter_struct ic {};
         FHaveICount = ::ioctl(FFd, TIOCGICOUNT, &ic) == 0;
@@ -151,7 +163,7 @@ bool TTermiosDevice::Open(const std::string& path)
 void TTermiosDevice::Close()
 {
     StopModemWatch();
-    for (int* fd : {&FFd, &FStatusWake, &FWriterWake, &FModemWake}) {
+    for (int* fd : {&FFd, &FStatusWake, &FWriterWake, &FModemWake, &FEpoll}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
@@ -273,22 +285,18 @@ int TTermiosDevice::OutputQueued()
 
 void TTermiosDevice::PurgeInput()
 {
-    if (FFd < 0)
-        return;
-    ::tcflush(FFd, TCIFLUSH);
-    // Whatever was held back is gone: the next arrival is an event again.
-    {
-        std::lock_guard lock(FMutex);
-        FRxArmed = true;
-    }
-    Signal(FStatusWake);
+    if (FFd >= 0)
+        ::tcflush(FFd, TCIFLUSH);
 }
 
 void TTermiosDevice::PurgeOutput()
 {
-    if (FFd >= 0)
-        ::tcflush(FFd, TCOFLUSH);
-    WakeWriter();
+    if (FFd < 0)
+        return;
+    ::tcflush(FFd, TCOFLUSH);
+    // A writer waiting for room sees it now; one about to wait finds the room.
+    if (FWriterWaiting)
+        WakeWriter();
 }
 
 bool TTermiosDevice::SetEventMask(unsigned mask)
@@ -343,74 +351,63 @@ bool TTermiosDevice::WaitEvent(unsigned& events)
     if (FFd < 0)
         return false;
     for (;;) {
-        pollfd fds[3];
-        nfds_t n = 0;
-        int devIndex = -1, modemIndex = -1;
         {
             std::lock_guard lock(FMutex);
             if (FMaskChanged) {
                 FMaskChanged = false;
-                        events = 0;
+                events = 0;
                 return true;
             }
             FPending &= FMask;
             if (FPending) {
                 events = FPending;
                 FPending = 0;
-                        return true;
-            }
-            fds[n++] = pollfd{FStatusWake, POLLIN, 0};
-            if (!FHungUp) {
-                // Hang-ups show whatever is asked for; data only while armed.
-                const bool rx = FRxArmed && (FMask & (EV_RXCHAR | EV_RXFLAG | EV_ERR | EV_BREAK));
-                devIndex = static_cast<int>(n);
-                fds[n++] = pollfd{FFd, static_cast<short>(rx ? POLLIN : 0), 0};
-            }
-            if (FModemThread.joinable() && (FMask & (EV_CTS | EV_DSR | EV_RLSD | EV_RING))) {
-                modemIndex = static_cast<int>(n);
-                fds[n++] = pollfd{FModemWake, POLLIN, 0};
+                return true;
             }
         }
-        const int r = ::poll(fds, n, -1);
-        if (r < 0) {
+        epoll_event ready[3];
+        const int n = ::epoll_wait(FEpoll, ready, 3, -1);
+        if (n < 0) {
             if (errno == EINTR)
                 continue;
             Fail(errno);
-            std::lock_guard lock(FMutex);
-                return false;
+            return false;
         }
-        if (fds[0].revents)
-            Drain(FStatusWake);
         unsigned ev = 0;
         std::lock_guard lock(FMutex);
-        if (devIndex >= 0 && (fds[devIndex].revents & (POLLHUP | POLLERR | POLLNVAL))) {
-            // The device went away: report it once, then stop watching it so that
-            // nothing spins on a dead descriptor.
-            FHungUp = true;
-            FLastError = EIO;
-            ev |= FMask & EV_ERR;
-        } else if (devIndex >= 0 && (fds[devIndex].revents & POLLIN)) {
-            FRxArmed = false;
-            ev |= FMask & EV_RXCHAR;
-            ev |= FMask & LineErrorEvents();
-        }
-        if (modemIndex >= 0 && fds[modemIndex].revents) {
-            Drain(FModemWake);
-            unsigned status;
-            int bits = 0;
-            if (::ioctl(FFd, TIOCMGET, &bits) == 0) {
-                status = ModemBits(bits);
-                const unsigned changed = status ^ FModemStatus;
-                FModemStatus = status;
-                if (changed & MS_CTS_ON) ev |= EV_CTS;
-                if (changed & MS_DSR_ON) ev |= EV_DSR;
-                if (changed & MS_RLSD_ON) ev |= EV_RLSD;
-                if (changed & MS_RING_ON) ev |= EV_RING;
-                ev &= FMask | ~(EV_CTS | EV_DSR | EV_RLSD | EV_RING);
+        for (int i = 0; i < n; ++i) {
+            const int fd = ready[i].data.fd;
+            if (fd == FStatusWake) {
+                Drain(FStatusWake);
+            } else if (fd == FFd) {
+                if (ready[i].events & (EPOLLHUP | EPOLLERR)) {
+                    if (!FHungUp) {
+                        // The device went away: report it once and stop watching it.
+                        FHungUp = true;
+                        FLastError = EIO;
+                        ev |= FMask & EV_ERR;
+                        ::epoll_ctl(FEpoll, EPOLL_CTL_DEL, FFd, nullptr);
+                    }
+                } else if (ready[i].events & EPOLLIN) {
+                    ev |= FMask & EV_RXCHAR;
+                    ev |= FMask & LineErrorEvents();
+                }
+            } else if (fd == FModemWake) {
+                Drain(FModemWake);
+                int bits = 0;
+                if (::ioctl(FFd, TIOCMGET, &bits) == 0) {
+                    const unsigned status = ModemBits(bits);
+                    const unsigned changed = status ^ FModemStatus;
+                    FModemStatus = status;
+                    if (changed & MS_CTS_ON) ev |= FMask & EV_CTS;
+                    if (changed & MS_DSR_ON) ev |= FMask & EV_DSR;
+                    if (changed & MS_RLSD_ON) ev |= FMask & EV_RLSD;
+                    if (changed & MS_RING_ON) ev |= FMask & EV_RING;
+                }
             }
         }
         if (ev) {
-                events = ev;
+            events = ev;
             return true;
         }
     }
@@ -422,19 +419,6 @@ long TTermiosDevice::BytesWaiting()
     if (FFd < 0 || ::ioctl(FFd, FIONREAD, &n) != 0) {
         Fail(FFd < 0 ? EBADF : errno);
         return -1;
-    }
-    if (n == 0) {
-        // The driver is empty: the next arrival is an event again.
-        bool wake = false;
-        {
-            std::lock_guard lock(FMutex);
-            if (!FRxArmed) {
-                FRxArmed = true;
-                wake = true;
-            }
-        }
-        if (wake)
-            Signal(FStatusWake);
     }
     return n;
 }
@@ -466,10 +450,12 @@ long TTermiosDevice::Write(const std::uint8_t* buffer, std::size_t count)
 bool TTermiosDevice::WaitWritable()
 {
     pollfd fds[2] = {{FWriterWake, POLLIN, 0}, {FFd, POLLOUT, 0}};
+    FWriterWaiting = true;
     for (;;) {
         const int r = ::poll(fds, 2, -1);
         if (r < 0 && errno == EINTR)
             continue;
+        FWriterWaiting = false;
         if (r < 0 || fds[0].revents) {
             Drain(FWriterWake);
             return false;

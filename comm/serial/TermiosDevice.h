@@ -1,8 +1,9 @@
 #pragma once
 // The serial device on a POSIX terminal: a serial line (/dev/ttyS*, /dev/ttyUSB*)
-// or a pseudo-terminal, opened non-blocking in raw mode. Waits are poll() on the
-// device and on eventfds that other threads write to end them; modem-line changes
-// come from TIOCMIWAIT on a helper thread when the driver supports it.
+// or a pseudo-terminal, opened non-blocking in raw mode. The status thread waits on
+// an edge-triggered epoll set (device arrivals, and eventfds that other threads write
+// to end the wait); the writer polls for room. Modem-line changes come from
+// TIOCMIWAIT on a helper thread when the driver supports it.
 
 #include "comm/serial/SerialDevice.h"
 
@@ -59,13 +60,13 @@ private:
     int FStatusWake = -1;   // ends a WaitEvent
     int FWriterWake = -1;   // ends a WaitWritable
     int FModemWake = -1;    // written by the modem helper on every line change
+    int FEpoll = -1;        // the status thread's wait: device edges and the two above
     std::atomic<int> FLastError{0};
 
     std::mutex FMutex;      // guards the wait state below
     unsigned FMask = 0;
     unsigned FPending = 0;
     bool FMaskChanged = false;
-    bool FRxArmed = true;
     bool FHungUp = false;
     unsigned FModemStatus = 0;
     bool FHaveICount = false;
@@ -73,6 +74,7 @@ private:
     int FBreakCount = 0;
 
     std::atomic<bool> FDraining{false};
+    std::atomic<bool> FWriterWaiting{false};
 
     std::thread FModemThread;
     std::atomic<bool> FModemStop{false};
