@@ -27,6 +27,8 @@ ConnectionSettings ReadConnectionIni(const platform::IniFile& ini)
 
 bool WriteConnectionIni(platform::IniFile& ini, const ConnectionIniWrite& v)
 {
+    // One write of the whole file: a failure leaves the old file as it was.
+    ini.beginUpdate();
     bool ok = ini.WriteBool(Connection, "Mode", v.serial);
     for (int i = 0; i < 4; ++i)
         ok = ini.WriteInteger(Connection, "IP" + std::to_string(i + 1), v.ip[i]) && ok;
@@ -36,7 +38,7 @@ bool WriteConnectionIni(platform::IniFile& ini, const ConnectionIniWrite& v)
     if (v.address)
         ok = ini.WriteInteger(Connection, "Address", *v.address) && ok;
     ok = ini.WriteInteger(BoardType, "BoardTypeIndex", v.boardType) && ok;
-    return ok;
+    return ini.endUpdate() && ok;
 }
 
 } // namespace boardconsole
