@@ -740,14 +740,17 @@ void UpDown::step(int sign) {
 Memo::Memo(Container& parent) : Control(parent, true) {}
 
 void Memo::trim() {
-    if (FMaxLines > 0 && static_cast<int>(FLines.size()) > FMaxLines)
+    if (FMaxLines > 0 && static_cast<int>(FLines.size()) > FMaxLines) {
         FLines.erase(FLines.begin(), FLines.begin() + (static_cast<int>(FLines.size()) - FMaxLines));
+        ++FResetCount;
+    }
 }
 
 void Memo::setLines(std::vector<std::string> lines) {
     FLines = std::move(lines);
     trim();
     ++FRevision;
+    ++FResetCount;
     changed();
 }
 
@@ -769,6 +772,7 @@ void Memo::setLine(int index, std::string line) {
     if (index < 0 || index >= static_cast<int>(FLines.size())) return;
     FLines[static_cast<std::size_t>(index)] = std::move(line);
     ++FRevision;
+    ++FResetCount;
     changed();
 }
 

@@ -384,8 +384,10 @@ public:
     Event<Control&> OnChange;
     // Operator: the whole text as edited (not read-only memos only).
     void edit(const std::string& text);
-    // Lines added or removed since creation; the view syncs incrementally from it.
+    // Bumped by every change; resetCount() only by changes other than appending a
+    // line or replacing the last one, so the view can follow a log incrementally.
     std::uint64_t revision() const { return FRevision; }
+    std::uint64_t resetCount() const { return FResetCount; }
 
 private:
     void trim();
@@ -394,6 +396,7 @@ private:
     bool FWordWrap = true;
     int FMaxLines = 0;
     std::uint64_t FRevision = 0;
+    std::uint64_t FResetCount = 0;
 };
 
 // ---------------------------------------------------------------------------------

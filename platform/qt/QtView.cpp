@@ -35,6 +35,9 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -518,7 +521,9 @@ struct UpDownAdapter : Adapter {
 
 struct MemoAdapter : Adapter {
     using Adapter::Adapter;
-    std::vector<std::string> shown;
+    std::size_t shownCount = 0;
+    std::string shownLast;
+    std::uint64_t shownReset = ~std::uint64_t{0};
     bool updating = false;
     void sync() override {
         auto& m = static_cast<Memo&>(*control);
@@ -526,23 +531,28 @@ struct MemoAdapter : Adapter {
         w->setReadOnly(m.ReadOnly());
         w->setLineWrapMode(m.WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         const auto& lines = m.Lines();
-        if (lines == shown) return;
-        updating = true;
-        // Appending (and rewriting the last line) is the common case: no full redraw.
-        bool prefix = !shown.empty() && lines.size() >= shown.size();
-        for (std::size_t i = 0; prefix && i + 1 < shown.size(); ++i) prefix = lines[i] == shown[i];
-        if (prefix) {
-            QTextCursor cursor(w->document());
-            cursor.movePosition(QTextCursor::End);
-            if (lines[shown.size() - 1] != shown.back()) {
-                cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
-                cursor.insertText(q(lines[shown.size() - 1]));
-            }
-            for (std::size_t i = shown.size(); i < lines.size(); ++i) w->appendPlainText(q(lines[i]));
-        } else {
-            w->setPlainText(q(m.Text()));
+        if (updating) {
+            // The person's own edit: the widget already shows it.
+            shownReset = m.resetCount();
+            shownCount = lines.size();
+            shownLast = lines.empty() ? std::string{} : lines.back();
+            return;
         }
-        shown = lines;
+        updating = true;
+        if (m.resetCount() != shownReset || lines.size() < shownCount) {
+            w->setPlainText(q(m.Text()));
+        } else {
+            // A log grows at its end: rewrite the last line shown, append the new ones.
+            if (shownCount > 0 && lines[shownCount - 1] != shownLast) {
+                QTextCursor cursor(w->document()->findBlockByNumber(static_cast<int>(shownCount) - 1));
+                cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+                cursor.insertText(q(lines[shownCount - 1]));
+            }
+            for (std::size_t i = shownCount; i < lines.size(); ++i) w->appendPlainText(q(lines[i]));
+        }
+        shownReset = m.resetCount();
+        shownCount = lines.size();
+        shownLast = lines.empty() ? std::string{} : lines.back();
         w->verticalScrollBar()->setValue(w->verticalScrollBar()->maximum());
         updating = false;
     }
@@ -1036,7 +1046,6 @@ QWidget* QtViewImpl::build(Control& control) {
             if (adapters.find(memo) == adapters.end() || raw->updating || memo->ReadOnly()) return;
             raw->updating = true;
             memo->edit(w->toPlainText().toStdString());
-            raw->shown = memo->Lines();
             raw->updating = false;
         });
         adapter = std::move(a);

@@ -9,6 +9,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -268,6 +271,52 @@ TEST(QtDialogsFilter, VclFiltersBecomeQtNameFilters) {
     EXPECT_EQ(f[0], "Config files (*.cnf)");
     EXPECT_EQ(f[1], "All files (*.*)");
     EXPECT_TRUE(qt::qtNameFilters("").empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QtViewTest, LogMemoFollowsAppendsAndLastLineRewrites) {
+    TestForm form(app);
+    form.Show();
+    settle();
+    auto* memo = dynamic_cast<QPlainTextEdit*>(view.widgetOf(form.Log));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->toPlainText(), "Reading HEX File...\nOK!");
+    form.Log.replaceLastLine("FAIL!");
+    for (int i = 0; i < 3; ++i) form.Log.addLine("Page " + std::to_string(i));
+    form.Log.replaceLastLine("Page 2 done");
+    EXPECT_EQ(memo->toPlainText(), "Reading HEX File...\nFAIL!\nPage 0\nPage 1\nPage 2 done");
+    form.Log.clear();
+    form.Log.addLine("again");
+    EXPECT_EQ(memo->toPlainText(), "again");
+}
+
+// Answers the modal box that the dialog call opens, from the loop, with the given button.
+void answerNextBox(QMessageBox::StandardButton button, QString* seenText, QString* seenTitle) {
+    QTimer::singleShot(50, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        *seenText = box->text();
+        *seenTitle = box->windowTitle();
+        if (QAbstractButton* b = box->button(button)) b->click();
+    });
+}
+
+TEST(QtDialogsTest, MessageAndExceptionBoxesAreModalAndReportTheButton) {
+    qt::QtDialogs dialogs;
+    QString text, title;
+    answerNextBox(QMessageBox::No, &text, &title);
+    EXPECT_EQ(dialogs.messageBox("Overwrite?", "Save", MsgIcon::Question, MsgButtons::YesNo), mrNo);
+    EXPECT_EQ(text, "Overwrite?");
+    EXPECT_EQ(title, "Save");
+    answerNextBox(QMessageBox::Ok, &text, &title);
+    EXPECT_EQ(dialogs.messageBox("Input range error!", "Warning", MsgIcon::Warning, MsgButtons::OK), mrOk);
+    answerNextBox(QMessageBox::Ok, &text, &title);
+    dialogs.exceptionBox("Hour < 0 or Hour > 23", "Ventilation");
+    EXPECT_EQ(text, "Hour < 0 or Hour > 23");
+    EXPECT_EQ(title, "Ventilation");
 }
 
 } // namespace
