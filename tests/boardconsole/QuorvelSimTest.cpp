@@ -413,3 +413,51 @@ TEST_F(QuorvelSim, SerialPortThatCannotOpenLeavesTheWindowIdle)
     loop.advance(2000);
     EXPECT_FALSE(f.Connected());
 }
+
+TEST_F(QuorvelSim, TcpServerThatDoesNotAnswerLeavesTheWindowIdle)
+{
+    // Nothing listens on this address.
+    writeIni("[Connection]\nMode=0\nIP1=127\nIP2=0\nIP3=0\nIP4=57\n");
+    TestForm& f = start();
+    showAndWaitForSplash();
+    f.ConnectVrButton.click();
+    pump([] { return false; }, 300);
+    loop.advance(2000);
+    pump([] { return false; }, 100);
+    EXPECT_FALSE(f.Connected());
+    EXPECT_EQ(f.ConnectVrButton.Caption(), "Connect");
+    EXPECT_FALSE(f.ConnectionVrUserLed.Active());
+    EXPECT_TRUE(f.IPumIPEdit.Enabled());
+    EXPECT_EQ(errorWindows(), 0);
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(QuorvelSim, DisconnectWhileReconnectingEndsTheReconnect)
+{
+    startTcp("127.0.0.58");
+    TestForm& f = startConnected();
+    simulator.addFault(sim::Fault::noReply().always());
+    loop.advance(1000);
+    ASSERT_TRUE(simulator.waitForRequests(1, 3000));
+    loop.advance(3000);
+    ASSERT_TRUE(pump([&] { return simulator.requestCount() >= 2; }));
+    loop.advance(3000);
+    ASSERT_TRUE(pump([&] { return !f.Connected(); }));
+    ASSERT_EQ(f.ConnectVrButton.Caption(), "Disconnect");
+    ASSERT_TRUE(f.TCPModbusClient.ReconnectPending());
+
+    f.ConnectVrButton.click();
+    loop.runPending();
+    EXPECT_EQ(f.ConnectVrButton.Caption(), "Connect");
+    EXPECT_TRUE(f.PeriodAdvEdit.Enabled());
+    EXPECT_TRUE(f.EthernetdxfCheckBox.Enabled());
+    // No more attempts: the board sees no new connection.
+    simulator.clearFaults();
+    ASSERT_TRUE(pump([&] { return simulator.connectionCount() == 0; }));
+    loop.advance(25000);
+    pump([] { return false; }, 200);
+    EXPECT_EQ(simulator.connectionCount(), 0u);
+    EXPECT_FALSE(f.Connected());
+    // The error window of the failure stays until the operator closes it.
+    EXPECT_EQ(errorWindows(), 1);
+}
