@@ -17,7 +17,23 @@ namespace sim::test {
 
 class ModbusPeer {
 public:
+    // Replies that should come get this long, even on a loaded machine under sanitizers.
+    static constexpr int kPatientMs = 3000;
+
     ModbusPeer() = default;
+
+    // Shortens the response timeout while it lives, for requests that must stay unanswered.
+    class ShortTimeout {
+    public:
+        ShortTimeout(ModbusPeer& peer, int ms) : FPeer(peer) { FPeer.setTimeout(ms); }
+        ~ShortTimeout() { FPeer.setTimeout(kPatientMs); }
+        ShortTimeout(const ShortTimeout&) = delete;
+        ShortTimeout& operator=(const ShortTimeout&) = delete;
+
+    private:
+        ModbusPeer& FPeer;
+    };
+    [[nodiscard]] ShortTimeout shortTimeout(int ms) { return ShortTimeout(*this, ms); }
 
     static ModbusPeer tcp(const std::string& addr, std::uint16_t port, int unit)
     {
@@ -117,14 +133,14 @@ public:
 
     // RTU only: writes {unit, function, data...} plus CRC on the line and returns
     // whatever comes back (CRC included) until the line has been quiet for a while.
-    std::vector<std::uint8_t> rawRtu(std::vector<std::uint8_t> frame, int firstMs = 1000)
+    std::vector<std::uint8_t> rawRtu(std::vector<std::uint8_t> frame, int firstMs = kPatientMs)
     {
         const std::uint16_t crc = crc16(frame);
         frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
         frame.push_back(static_cast<std::uint8_t>(crc >> 8));
         return rawBytes(frame, firstMs);
     }
-    std::vector<std::uint8_t> rawBytes(const std::vector<std::uint8_t>& bytes, int firstMs = 1000, int quietMs = 100)
+    std::vector<std::uint8_t> rawBytes(const std::vector<std::uint8_t>& bytes, int firstMs = kPatientMs, int quietMs = 100)
     {
         const int fd = modbus_get_socket(FCtx.get());
         if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
@@ -170,7 +186,7 @@ private:
             return;
         }
         modbus_set_slave(FCtx.get(), unit);
-        setTimeout(1000);
+        setTimeout(kPatientMs);
         connect();
     }
 

@@ -243,9 +243,11 @@ TEST_F(J7Tcp, AddressChangesAtOnceThroughUnit254)
     EXPECT_EQ(sim.units(), (std::set<std::uint8_t>{5, 254}));
 
     std::vector<std::uint16_t> v;
-    peer.setTimeout(200);
-    EXPECT_FALSE(peer.read(208, 1, v)) << "unit 1 is no longer answered";
-    EXPECT_EQ(peer.lastErrno(), ETIMEDOUT);
+    {
+        const auto quiet = peer.shortTimeout(200);
+        EXPECT_FALSE(peer.read(208, 1, v)) << "unit 1 is no longer answered";
+        EXPECT_EQ(peer.lastErrno(), ETIMEDOUT);
+    }
     peer.reconnect();
     peer.setUnit(5);
     ASSERT_TRUE(peer.read(208, 1, v)) << peer.error();
@@ -345,15 +347,17 @@ TEST(J7Rtu, AnswersItsAddressAnd254OnlyAndMovesAtOnce)
     ASSERT_TRUE(sim.startPty(&err)) << err;
     ModbusPeer peer = ModbusPeer::rtu(sim.slavePath(), 1);
     ASSERT_TRUE(peer) << peer.error();
-    peer.setTimeout(300);
     std::vector<std::uint16_t> v;
     ASSERT_TRUE(peer.read(0, 28, v)) << peer.error();
     ASSERT_TRUE(peer.read(248, 2, v)) << peer.error();
     EXPECT_EQ(v[0], 312);
 
     peer.setUnit(2);
-    EXPECT_FALSE(peer.read(248, 1, v));
-    EXPECT_EQ(peer.lastErrno(), ETIMEDOUT);
+    {
+        const auto quiet = peer.shortTimeout(300);
+        EXPECT_FALSE(peer.read(248, 1, v));
+        EXPECT_EQ(peer.lastErrno(), ETIMEDOUT);
+    }
 
     // Unit 254 (beyond libmodbus's RTU client): raw frame, then the board answers at 9.
     const auto reply = peer.rawRtu({254, 6, 0, 208, 0, 9});
@@ -363,6 +367,7 @@ TEST(J7Rtu, AnswersItsAddressAnd254OnlyAndMovesAtOnce)
     EXPECT_TRUE(peer.read(208, 1, v)) << peer.error();
     EXPECT_EQ(v[0], 9);
     peer.setUnit(1);
+    const auto quiet = peer.shortTimeout(300);
     EXPECT_FALSE(peer.read(208, 1, v));
 }
 

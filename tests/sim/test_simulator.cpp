@@ -126,9 +126,11 @@ TEST_F(SimulatorTcp, IgnoresOtherUnitsAndAnswersAddedOnes)
 {
     std::vector<std::uint16_t> got;
     peer.setUnit(7);
-    peer.setTimeout(150);
-    EXPECT_FALSE(peer.read(0, 1, got));
-    EXPECT_EQ(peer.lastErrno(), ETIMEDOUT);
+    {
+        const auto quiet = peer.shortTimeout(150);
+        EXPECT_FALSE(peer.read(0, 1, got));
+        EXPECT_EQ(peer.lastErrno(), ETIMEDOUT);
+    }
     sim.addUnit(7);
     peer.reconnect();
     EXPECT_TRUE(peer.read(0, 1, got)) << peer.error();
@@ -231,8 +233,10 @@ TEST_F(SimulatorTcp, FunctionHandlersAnswerWhatTheCoreDoesNot)
     using Bytes = std::vector<std::uint8_t>;
     EXPECT_EQ(peer.raw({1, 17}), (Bytes{17, 3, 'J', '7', 1}));
     EXPECT_EQ(peer.rawException({1, 4, 0, 0}), 3);
-    peer.setTimeout(150);
-    EXPECT_EQ(peer.rawException({1, 4, 0, 0, 0, 1}), -1);
+    {
+        const auto quiet = peer.shortTimeout(150);
+        EXPECT_EQ(peer.rawException({1, 4, 0, 0, 0, 1}), -1);
+    }
     EXPECT_EQ(sim.log().last()->function, 4);
     sim.setFunctionHandler(17, nullptr);
     peer.reconnect();
@@ -241,21 +245,29 @@ TEST_F(SimulatorTcp, FunctionHandlersAnswerWhatTheCoreDoesNot)
 
 TEST_F(SimulatorTcp, NoReplyDelayAndExceptionFaults)
 {
-    peer.setTimeout(300);
     std::vector<std::uint16_t> got;
     sim.addFault(Fault::noReply().onFunction(3).onAddress(11).times(2));
-    EXPECT_FALSE(peer.read(10, 2, got));
-    EXPECT_EQ(peer.lastErrno(), ETIMEDOUT);
+    {
+        const auto quiet = peer.shortTimeout(300);
+        EXPECT_FALSE(peer.read(10, 2, got));
+        EXPECT_EQ(peer.lastErrno(), ETIMEDOUT);
+    }
     peer.reconnect();   // drop any late bytes
     EXPECT_TRUE(peer.read(12, 1, got)) << "address 12 does not match";
-    EXPECT_FALSE(peer.read(11, 1, got));
+    {
+        const auto quiet = peer.shortTimeout(300);
+        EXPECT_FALSE(peer.read(11, 1, got));
+    }
     peer.reconnect();
     EXPECT_TRUE(peer.read(11, 1, got)) << "used up after two";
     EXPECT_EQ(sim.pendingFaults(), 0u);
 
     // A write that got no reply did not take effect; a delayed one did.
     sim.addFault(Fault::noReply().onFunction(6));
-    EXPECT_FALSE(peer.writeSingle(1, 5));
+    {
+        const auto quiet = peer.shortTimeout(300);
+        EXPECT_FALSE(peer.writeSingle(1, 5));
+    }
     EXPECT_EQ(sim.getRegister(1), 0);
     peer.reconnect();
 
@@ -422,7 +434,6 @@ protected:
         ASSERT_TRUE(sim.startPty(&err)) << err;
         peer = ModbusPeer::rtu(sim.slavePath(), 5);
         ASSERT_TRUE(peer) << peer.error();
-        peer.setTimeout(300);
     }
 
     Simulator sim;
@@ -437,8 +448,11 @@ TEST_F(SimulatorRtu, AnswersItsUnitsOnly)
     EXPECT_EQ(got[0], 333);
 
     peer.setUnit(6);
-    EXPECT_FALSE(peer.read(3, 1, got));
-    EXPECT_EQ(peer.lastErrno(), ETIMEDOUT);
+    {
+        const auto quiet = peer.shortTimeout(300);
+        EXPECT_FALSE(peer.read(3, 1, got));
+        EXPECT_EQ(peer.lastErrno(), ETIMEDOUT);
+    }
 
     // Unit 254 is beyond what libmodbus's RTU client can address: raw frame.
     const auto reply = peer.rawRtu({254, 3, 0, 3, 0, 1});
@@ -504,8 +518,11 @@ TEST_F(SimulatorRtu, ReplyFaults)
     EXPECT_EQ(peer.lastErrno(), EMBXILADD);
 
     sim.addFault(Fault::noReply());
-    EXPECT_FALSE(peer.read(0, 2, got));
-    EXPECT_EQ(peer.lastErrno(), ETIMEDOUT);
+    {
+        const auto quiet = peer.shortTimeout(300);
+        EXPECT_FALSE(peer.read(0, 2, got));
+        EXPECT_EQ(peer.lastErrno(), ETIMEDOUT);
+    }
 
     // Split with a short gap: libmodbus reassembles; the bytes came in two writes.
     sim.setRegisters(0, {1, 2});
