@@ -56,7 +56,14 @@ void Timer::tick()
     FInHandler = true;
     auto alive = FAlive;
     auto handler = FOnTimer;  // the handler may replace itself
-    handler();
+    try {
+        handler();
+    } catch (...) {
+        // An exception ends this tick only; the timer keeps ticking.
+        if (*alive)
+            FInHandler = false;
+        throw;
+    }
     if (*alive)
         FInHandler = false;
 }

@@ -1,5 +1,7 @@
 #include "platform/qt/QtEventLoop.h"
 
+#include "platform/controls/Event.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -18,6 +20,19 @@
 #include <vector>
 
 namespace platform::qt {
+
+namespace {
+// Qt cannot carry an exception through its event loop: one that escapes a timer,
+// post or fd handler ends that handler and goes to the application's exception box.
+template <class F>
+void shielded(F&& f) noexcept {
+    try {
+        f();
+    } catch (...) {
+        reportHandlerException(std::current_exception());
+    }
+}
+} // namespace
 
 class QtEventLoopImpl : public QObject {
 public:
@@ -46,7 +61,7 @@ public:
         EventLoop::Closure closure = std::move(it->second.second);
         qtTimerOf.erase(it->second.first);
         byQtTimer.erase(it);
-        closure();
+        shielded(closure);
         collect();
     }
 
@@ -76,7 +91,7 @@ public:
         if (ready == 0) return;
         auto callback = w.callback;   // the callback may unwatch itself
         ++callbackDepth;
-        callback(ready);
+        shielded([&] { callback(ready); });
         --callbackDepth;
         collect();
     }
@@ -91,7 +106,7 @@ QtEventLoop::~QtEventLoop() {
 void QtEventLoop::post(Closure closure) {
     QtEventLoopImpl* impl = FImpl.get();
     QMetaObject::invokeMethod(impl, [impl, closure = std::move(closure)] {
-        closure();
+        shielded(closure);
         impl->collect();
     }, Qt::QueuedConnection);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // platform::EventLoop hosted on Qt's event loop: posts, timers and fd watches become
 // queued calls, QTimers and QSocketNotifiers, so handlers run on the GUI thread
-// between Qt's own events. runUntil() nests a QEventLoop (modal windows).
+// between Qt's own events. runUntil() nests a QEventLoop (modal windows). An
+// exception escaping one of those handlers is shown in the application's exception box.
 
 #include "platform/core/EventLoop.h"
 

@@ -236,3 +236,20 @@ TEST_F(FormTest, ApplicationRunEndsWhenTheMainFormCloses) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TimerException, ATimerWhoseHandlerThrewKeepsTicking) {
+    VirtualEventLoop loop;
+    Timer timer(loop);
+    int ticks = 0;
+    timer.setInterval(100);
+    timer.setOnTimer([&] {
+        if (++ticks == 1) throw std::runtime_error("once");
+    });
+    EXPECT_THROW(loop.advance(100), std::runtime_error);   // without guard() it reaches the loop
+    loop.advance(200);
+    EXPECT_EQ(ticks, 3);
+}
+
+} // namespace

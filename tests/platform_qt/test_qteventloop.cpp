@@ -74,3 +74,22 @@ TEST(QtEventLoop, WindowTimerTicksOnQtLoop) {
     timer.setOnTimer([&] { ++ticks; });
     EXPECT_TRUE(loop.runUntil([&] { return ticks >= 3; }, 5000));
 }
+
+#include "platform/controls/Form.h"
+
+TEST(QtEventLoop, ExceptionFromATimerGoesToTheExceptionBox) {
+    QtEventLoop loop;
+    platform::ScriptedDialogs dialogs;
+    platform::Application app(loop, dialogs);
+    platform::Timer timer(loop);
+    int ticks = 0;
+    timer.setInterval(5);
+    timer.setOnTimer([&] {
+        if (++ticks == 1) throw std::runtime_error("Min < 0 or Min > 59");
+    });
+    loop.post([] { throw std::runtime_error("posted"); });
+    EXPECT_TRUE(loop.runUntil([&] { return ticks >= 3; }, 5000));   // the loop keeps running
+    ASSERT_EQ(dialogs.count(platform::ScriptedDialogs::Kind::Exception), 2u);
+    EXPECT_TRUE(dialogs.shown("posted"));
+    EXPECT_TRUE(dialogs.shown("Min < 0 or Min > 59"));
+}
