@@ -161,6 +161,12 @@ TEST_F(QuorvelForm, BoardTypeKeysOffline)
     f.pressKey(platform::keys::F3);
     EXPECT_EQ(f.pageReads, 2);
     EXPECT_EQ(f.BoardType(), 0);
+
+    // The window sees the key before the field that has the focus.
+    f.AddressAdvEdit.focus();
+    f.AddressAdvEdit.pressKey(platform::keys::F2);
+    EXPECT_EQ(f.BoardType(), 1);
+    EXPECT_EQ(f.AddressAdvEdit.Text(), "1");
 }
 
 TEST_F(QuorvelForm, AddressEditRefusesOutOfRange)
