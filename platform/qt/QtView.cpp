@@ -246,9 +246,16 @@ private:
 
 struct FormAdapter : Adapter {
     using Adapter::Adapter;
+    int shownWidth = 0, shownHeight = 0;
     void sync() override {
         Form& f = static_cast<Form&>(*control);
         outer->setWindowTitle(q(f.Caption()));
+        if ((f.ClientWidth() != shownWidth || f.ClientHeight() != shownHeight) && f.ClientWidth() > 0 &&
+            f.ClientHeight() > 0) {
+            shownWidth = f.ClientWidth();
+            shownHeight = f.ClientHeight();
+            outer->resize(shownWidth, shownHeight);
+        }
         outer->setVisible(f.Shown());
         view.syncFocus(f);
     }

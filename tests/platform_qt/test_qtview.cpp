@@ -135,6 +135,11 @@ TEST_F(QtViewTest, RendersTheFormToPng) {
     std::filesystem::remove(path);
     ASSERT_TRUE(window->grab().save(QString::fromStdString(path)));
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    form.setClientSize(800, 700);
+    form.Pages.setActivePage(&form.ChartPage);
+    settle();
+    EXPECT_EQ(window->size(), QSize(800, 700));
+    ASSERT_TRUE(window->grab().save(QString::fromStdString(std::string(SHOT_DIR) + "/test_form_large.png")));
 }
 
 TEST_F(QtViewTest, CheckBoxClickRunsOnClickOnceAndCodeRunsNone) {
