@@ -659,6 +659,7 @@ struct ChartAdapter : Adapter {
     QValueAxis* axisX = nullptr;
     QValueAxis* axisY = nullptr;
     QTimer* pending = nullptr;
+    std::map<const LineSeries*, std::vector<QLineSeries*>> segments;   // owned by the chart
     void sync() override {
         if (!pending->isActive()) pending->start(40);   // many points arrive together
     }
@@ -731,49 +732,58 @@ void ChartAdapter::refresh() {
     auto& c = static_cast<Chart&>(*control);
     chart->setTitle(q(c.Title()));
     chart->legend()->setVisible(c.LegendVisible());
-    chart->removeAllSeries();
     const ChartAxis& bx = c.BottomAxis();
     const ChartAxis& ly = c.LeftAxis();
-    double xmin = bx.Minimum(), xmax = bx.Maximum();
+    const double xmin = bx.Minimum(), xmax = bx.Maximum();
+    // Series that went away take their Qt series with them.
+    for (auto it = segments.begin(); it != segments.end();) {
+        const auto& list = c.series();
+        if (std::find(list.begin(), list.end(), it->first) == list.end()) {
+            for (QLineSeries* seg : it->second) {
+                chart->removeSeries(seg);
+                delete seg;
+            }
+            it = segments.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (LineSeries* s : c.series()) {
-        if (!s->Active()) continue;
-        QLineSeries* segment = nullptr;
-        bool first = true;
+        // A gap (null point) splits the line: one Qt series per piece, all alike,
+        // only the first named in the legend.
+        std::vector<QList<QPointF>> pieces(1);
         double lastY = 0;
         bool havePrev = false;
-        auto startSegment = [&] {
-            segment = new QLineSeries();
-            QPen pen(toQColor(s->SeriesColor()));
-            pen.setWidth(std::max(1, s->LineWidth()));
-            segment->setPen(pen);
-            segment->setName(q(s->Title()));
-            chart->addSeries(segment);
-            segment->attachAxis(axisX);
-            segment->attachAxis(axisY);
-            const auto markers = chart->legend()->markers(segment);
-            if (!first)
-                for (QLegendMarker* m : markers) m->setVisible(false);
-            first = false;
-        };
-        for (const auto& p : s->points()) {
-            // Only what the axis window shows (and one point either side).
-            if (p.x < xmin - 1 || p.x > xmax + 1) {
-                havePrev = false;
-                segment = nullptr;
-                continue;
+        if (s->Active()) {
+            for (const auto& p : s->points()) {
+                if (p.x < xmin - 1 || p.x > xmax + 1 || p.isNull) {   // outside the window, or a gap
+                    if (!pieces.back().isEmpty()) pieces.emplace_back();
+                    havePrev = false;
+                    continue;
+                }
+                if (s->Stairs() && havePrev) pieces.back().append(QPointF(p.x, lastY));
+                pieces.back().append(QPointF(p.x, p.y));
+                lastY = p.y;
+                havePrev = true;
             }
-            if (p.isNull) {
-                segment = nullptr;
-                havePrev = false;
-                continue;
-            }
-            if (!segment) startSegment();
-            if (s->Stairs() && havePrev) segment->append(p.x, lastY);
-            segment->append(p.x, p.y);
-            lastY = p.y;
-            havePrev = true;
         }
-        if (first) startSegment();   // keeps the legend entry of an empty series
+        auto& pool = segments[s];
+        while (pool.size() < pieces.size()) {
+            auto* seg = new QLineSeries();
+            chart->addSeries(seg);
+            seg->attachAxis(axisX);
+            seg->attachAxis(axisY);
+            if (!pool.empty())
+                for (QLegendMarker* m : chart->legend()->markers(seg)) m->setVisible(false);
+            pool.push_back(seg);
+        }
+        QPen pen(toQColor(s->SeriesColor()));
+        pen.setWidth(std::max(1, s->LineWidth()));
+        for (std::size_t i = 0; i < pool.size(); ++i) {
+            pool[i]->setPen(pen);
+            pool[i]->setName(q(s->Title()));
+            pool[i]->replace(i < pieces.size() ? pieces[i] : QList<QPointF>{});
+        }
     }
     if (bx.Automatic() || ly.Automatic()) {
         double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
