@@ -24,11 +24,13 @@
 //   sim.stop();                            // also done by the destructor
 //
 // A board personality (sim/Personality.h) installs ranges, defaults, units and hooks:
-//   auto& j7 = sim.install(std::make_unique<sim::J7Board>(options));
+//   sim::J7Board& j7 = sim.install<sim::J7Board>(options);
 //
 // A new simulator answers unit 1 and has no registers (every request gets exception 2)
 // until ranges are added. Functions 3, 6 and 16 are served from the bank; any other
-// function gets exception 1 unless a FunctionHandler is set for it.
+// function gets exception 1 unless a FunctionHandler is set for it. Over RTU a request
+// for unit 0 (broadcast) is carried out without a reply; requests for units the board
+// does not answer get no reply on either transport and are logged with forUs false.
 //
 // Hooks run on the simulator's thread with the simulator locked: they may call any
 // method of the simulator (the lock is recursive) but must not block or call stop().
