@@ -348,6 +348,55 @@ TEST_F(TcpDownload, TimeoutOfTheSocketCountReadEndsTheDownload)
     EXPECT_TRUE(win->DownloadEnabled);
 }
 
+// An exception reply of another request ends the download the same way.
+TEST_F(TcpDownload, ExceptionOfAnotherRequestEndsTheDownload)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.106"));
+    sim.addFault(sim::Fault::exception(4).onAddress(27));
+    win->OnLine = [&](const std::string& line) {
+        if (line == "Checking FLASH Page CRC...") {
+            win->OnLine = nullptr;
+            win->ReadSocketCount();
+        }
+    };
+    ASSERT_TRUE(win->Download->DownloadVrDemoButtonClick(small));
+    ASSERT_TRUE(WaitFor("Download Stopped!"));
+    EXPECT_EQ(win->Memo[win->Memo.size() - 2], "Checking FLASH Page CRC...MB EXCEPTION!");
+    ASSERT_TRUE(Pump(loop, [&] { return sim.requestCount(sim::RequestMatch{}.onAddress(pellix::download_reg::PageCrc)) == 1; }));
+    Settle();
+    EXPECT_EQ(win->LastLine(), "Download Stopped!");
+    EXPECT_EQ(sim.requestCount(sim::RequestMatch{}.onAddress(pellix::download_reg::PageNumber)), 0u);
+    EXPECT_EQ(std::count(win->Log.begin(), win->Log.end(), "Exception: UnitID=255"), 1);
+}
+
+// A request queued during one download that times out while the next download runs
+// belongs to the first: it writes its log line and leaves the running download alone.
+TEST_F(TcpDownload, LateTimeoutOfAnEndedDownloadLeavesTheNextOneAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.107"));
+    sim.addFault(sim::Fault::noReply().onAddress(27).times(2));
+    ASSERT_TRUE(win->Download->DownloadVrDemoButtonClick(small));
+    // The first half page is on the wire; behind it a read with the first download's
+    // handlers, then Stop, which ends the first download at its next step.
+    win->ReadSocketCount();
+    win->Download->StopVrDemoButtonClick();
+    ASSERT_TRUE(Pump(loop, [&] { return win->MemoHas("Download Stopped!"); }));
+    ASSERT_TRUE(Pump(loop, [&] { return sim.requestCount(sim::RequestMatch{}.onAddress(27)) == 1; }));
+
+    const std::uint64_t first = win->Download->DownloadId();
+    ASSERT_TRUE(win->Download->DownloadVrDemoButtonClick(small));
+    EXPECT_NE(win->Download->DownloadId(), first);
+    loop.advance(3000);
+    ASSERT_TRUE(Pump(loop, [&] { return sim.requestCount(sim::RequestMatch{}.onAddress(27)) == 2; }));
+    loop.advance(3000);
+    EXPECT_EQ(std::count(win->Log.begin(), win->Log.end(), "Timeout"), 1);
+    EXPECT_TRUE(win->Download->Running());
+    ASSERT_TRUE(WaitFor("Waiting..."));
+    FinishAfterPause();
+    EXPECT_EQ(win->LastLine(), "Download Complete!");
+    EXPECT_EQ(std::count(win->Memo.begin(), win->Memo.end(), "Download Stopped!"), 1);
+}
+
 // ---- the failure rows -----------------------------------------------------------------
 
 struct FailureCase {
