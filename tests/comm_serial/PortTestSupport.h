@@ -56,5 +56,12 @@ inline int CountEntries(const char* dir)
 }
 inline int OpenFdCount() { return CountEntries("/proc/self/fd"); }
 inline int ThreadCountNow() { return CountEntries("/proc/self/task"); }
+// The thread count before a test starts its own threads; a sanitizer runtime starts
+// its helper thread with the first thread of the process, so one is started first.
+inline int BaselineThreadCount()
+{
+    std::thread([] {}).join();
+    return ThreadCountNow();
+}
 
 } // namespace serialtest

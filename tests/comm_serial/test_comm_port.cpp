@@ -596,7 +596,7 @@ TEST_F(CommPortTest, CloseWhileHandOffsWaitServesThem)
 
 TEST_F(CommPortTest, DestroyingAnOpenPortLeavesNothingBehind)
 {
-    const int threads = ThreadCountNow();
+    const int threads = BaselineThreadCount();
     {
         TCommPort other(loop);
         auto l = std::make_shared<TFakeSerialLine>();
@@ -614,7 +614,7 @@ TEST_F(CommPortTest, DestroyingAnOpenPortLeavesNothingBehind)
 
 TEST_F(CommPortTest, OpenAndCloseAThousandTimesWithTraffic)
 {
-    const int threads = ThreadCountNow();
+    const int threads = BaselineThreadCount();
     int data = 0;
     port.OnDataReceived = [&](TCommPort*, std::uint32_t count) {
         ++data;

@@ -327,7 +327,7 @@ TEST_F(PtyTest, OpenAndCloseAThousandTimesLeavesNoThreadAndNoDescriptor)
         ++data;
     };
     const int fds = OpenFdCount();
-    const int threads = ThreadCountNow();
+    const int threads = BaselineThreadCount();
     for (int i = 0; i < 1000; ++i) {
         port.SetOpen(true);
         ASSERT_TRUE(port.Open()) << i;
