@@ -2,7 +2,10 @@
 
 #include "sim/Simulator.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <ctime>
 #include <mutex>
 
@@ -80,6 +83,10 @@ const int kWorkdayLevels[3] = {3, 2, 3};
 const int kWeekend[6] = {480, 600, 600, 1200, 1200, 1320};
 const int kWeekendLevels[3] = {1, 2, 1};
 
+const std::uint16_t kDriftRegisters[7] = {4, 5, 6, 7, 8, 21, 22};
+const int kDriftAmplitude[7] = {60, 45, 80, 50, 25, 40, 40};   // hundredths
+const double kDriftPeriodS[7] = {97, 131, 173, 89, 61, 113, 149};
+
 } // namespace
 
 J7Board::J7Board(J7Options options) : FOptions(options) {}
@@ -128,6 +135,12 @@ void J7Board::install(Simulator& sim)
         const auto r = s.getRegisters(0, 4);
         setClock(r[0], r[1] >> 8, r[1] & 0xFF, r[2] >> 8, r[2] & 0xFF, r[3] >> 8, r[3] & 0xFF);
     });
+
+    if (FOptions.drift) {
+        for (std::size_t i = 0; i < FDriftBase.size(); ++i)
+            FDriftBase[i] = sim.getRegister(kDriftRegisters[i]);
+        sim.addReadHook(4, 19, [this](Simulator& s, const ReadEvent&) { applyDrift(s); });
+    }
 
     // Mode and run state.
     sim.addWriteHook(20, 1, [](Simulator& s, const WriteEvent&) {
@@ -243,6 +256,21 @@ long long J7Board::clockOffsetSeconds() const
     return FClockOffset;
 }
 
+void J7Board::applyDrift(Simulator& sim)
+{
+    using namespace std::chrono;
+    const double t = duration<double>(steady_clock::now().time_since_epoch()).count();
+    for (std::size_t i = 0; i < FDriftBase.size(); ++i) {
+        const std::uint16_t reg = kDriftRegisters[i];
+        if (reg <= 9 && FInputManual[reg - 4])
+            continue;   // a manual value stays as the program set it
+        const double phase = 2.0 * 3.141592653589793 * t / kDriftPeriodS[i];
+        const int v = static_cast<std::int16_t>(FDriftBase[i]) +
+                      static_cast<int>(std::lround(kDriftAmplitude[i] * std::sin(phase)));
+        sim.setRegister(reg, u16(reg == 8 ? std::clamp(v, 0, 1020) : v));
+    }
+}
+
 void J7Board::onRunStateWrite(Simulator& sim)
 {
     const bool run = sim.getRegister(26) != 0;
@@ -323,6 +351,7 @@ bool parseNumber(const std::string& text, long min, long max, long& out)
 std::unique_ptr<Personality> makeJ7Board(const BoardOptions& options, std::string* error)
 {
     J7Options o;
+    o.drift = true;
     for (const auto& [key, value] : options) {
         long v = 0;
         bool ok = false;
@@ -338,9 +367,12 @@ std::unique_ptr<Personality> makeJ7Board(const BoardOptions& options, std::strin
         } else if (key == "boardtype") {
             ok = parseNumber(value, 0, 1, v);
             o.boardType = static_cast<std::uint16_t>(v);
+        } else if (key == "drift") {
+            ok = parseNumber(value, 0, 1, v);
+            o.drift = v != 0;
         } else {
             if (error)
-                *error = "unknown option for j7: " + key + " (address, version, serial, boardtype)";
+                *error = "unknown option for j7: " + key + " (address, version, serial, boardtype, drift)";
             return nullptr;
         }
         if (!ok) {

@@ -31,6 +31,9 @@ struct J7Options {
     std::uint16_t version = 312;     // register 248: < 1000 shows as x.xx, >= 1000 as x.xxx
     std::uint16_t serial = 10452;    // register 249
     std::uint16_t boardType = 0;     // 0: plain, 1: with temperature correction (registers 260..263)
+    // Let the measured temperatures and voltages (4..8, 21, 22) wander slowly around
+    // their values, so that a demo's chart moves. Off for tests, which want exact values.
+    bool drift = false;
 };
 
 class J7Board : public Personality {
@@ -63,6 +66,7 @@ private:
     void refreshClock(Simulator& sim) const;
     void onManualWrite(Simulator& sim);
     void onRunStateWrite(Simulator& sim);
+    void applyDrift(Simulator& sim);
 
     J7Options FOptions;
     Simulator* FSim = nullptr;
@@ -79,9 +83,11 @@ private:
     std::array<bool, 7> FOutputManual{};
     std::uint16_t FDigitalInManual = 0;
     std::uint16_t FDigitalOutManual = 0;
+    std::array<std::uint16_t, 7> FDriftBase{};   // 4..8, 21, 22 when drift started
 };
 
-// For the command line: options "address" (or "unit"), "version", "serial", "boardtype".
+// For the command line: options "address" (or "unit"), "version", "serial", "boardtype",
+// "drift" (0 or 1; on unless given, since the command line runs the demo).
 std::unique_ptr<Personality> makeJ7Board(const BoardOptions& options, std::string* error);
 
 } // namespace sim

@@ -75,7 +75,7 @@ TEST_F(J7Tcp, EveryBlockTheConsoleReadsExists)
 
 TEST_F(J7Tcp, TemperatureCorrectionRegistersWithBoardType1)
 {
-    start({.address = 1, .version = 312, .serial = 10452, .boardType = 1});
+    start({.address = 1, .version = 312, .serial = 10452, .boardType = 1, .drift = false});
     const auto v = read(260, 4);
     ASSERT_EQ(v.size(), 4u);
     EXPECT_GE(s16(v[0]), -9);
@@ -88,7 +88,7 @@ TEST_F(J7Tcp, TemperatureCorrectionRegistersWithBoardType1)
 
 TEST_F(J7Tcp, DefaultsLieInsideTheEditRanges)
 {
-    start({.address = 1, .version = 312, .serial = 10452, .boardType = 1});
+    start({.address = 1, .version = 312, .serial = 10452, .boardType = 1, .drift = false});
     const auto r = sim.getRegisters(0, 265);
     struct Range {
         int first, last;   // registers
@@ -311,7 +311,7 @@ TEST_F(J7Tcp, ManualValuesShowInTheLiveBlockWhileManual)
 
 TEST_F(J7Tcp, CalibrationLimitsDriveTheStatusRegisters)
 {
-    start({.address = 1, .version = 1000, .serial = 1, .boardType = 0});
+    start({.address = 1, .version = 1000, .serial = 1, .boardType = 0, .drift = false});
     EXPECT_EQ(read(250, 10), std::vector<std::uint16_t>(10, 0));
     ASSERT_TRUE(peer.writeSingle(218, 1000));   // AIN5 low limit
     ASSERT_TRUE(peer.writeSingle(228, 1000));   // AOUT3 low voltage
@@ -325,9 +325,25 @@ TEST_F(J7Tcp, CalibrationLimitsDriveTheStatusRegisters)
     EXPECT_EQ(read(250, 10), std::vector<std::uint16_t>(10, 0));
 }
 
+TEST_F(J7Tcp, DriftKeepsInputsNearTheirValuesAndLeavesManualOnesAlone)
+{
+    start({.address = 1, .version = 312, .serial = 1, .boardType = 0, .drift = true});
+    const auto base = sim.getRegisters(4, 5);
+    ASSERT_TRUE(peer.writeSingle(182, 1111));
+    ASSERT_TRUE(peer.writeSingle(188, 1));   // input 2 manual
+    for (int i = 0; i < 5; ++i) {
+        const auto live = read(4, 5);
+        EXPECT_LE(std::abs(s16(live[0]) - s16(base[0])), 80);
+        EXPECT_EQ(live[1], 1111);
+        EXPECT_LE(std::abs(s16(live[2]) - s16(base[2])), 80);
+        EXPECT_LE(live[4], 1020);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 TEST_F(J7Tcp, VersionIsReadOnlyAndSerialWritable)
 {
-    start({.address = 7, .version = 1000, .serial = 65535, .boardType = 0});
+    start({.address = 7, .version = 1000, .serial = 65535, .boardType = 0, .drift = false});
     auto v = read(248, 2);
     EXPECT_EQ(v[0], 1000);
     EXPECT_EQ(v[1], 65535);
@@ -388,6 +404,8 @@ TEST(J7Options, CommandLineOptions)
         {{{"version", "65536"}}, false},
         {{{"serial", "12x"}}, false},
         {{{"boardtype", "2"}}, false},
+        {{{"drift", "0"}}, true},
+        {{{"drift", "yes"}}, false},
         {{{"colour", "red"}}, false},
     };
     for (const Case& c : cases) {
@@ -405,4 +423,6 @@ TEST(J7Options, CommandLineOptions)
     EXPECT_EQ(j7->options().address, 3);
     EXPECT_EQ(j7->options().version, 1012);
     EXPECT_EQ(j7->options().boardType, 1);
+    EXPECT_TRUE(j7->options().drift) << "the command line runs the demo";
+    EXPECT_FALSE(J7Options{}.drift) << "tests want exact values";
 }
