@@ -2,6 +2,7 @@
 // and settings, connection, log page, counters, identification, Configuration and Info.
 #include "PellixTestSupport.h"
 
+#include "comm/serial/SerialModbusClient.h"
 #include "converter/UInfo.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,8 @@ using namespace pellix_test;
 using pellix::TMainForm;
 
 namespace {
-// Loopback addresses of this test binary: 127.0.0.70 .. 127.0.0.79.
-const char* const VexoAddress = "127.0.0.70";
-const char* const TiniAddress = "127.0.0.71";
-const char* const SilentAddress = "127.0.0.72";
-const char* const LowerAddress = "127.0.0.73";
-const char* const Tini107Address = "127.0.0.74";
-const char* const Vexo107Address = "127.0.0.75";
-const char* const NobodyAddress = "127.0.0.76";   // nothing listens here
+// Each test has its own loopback address (127.0.0.70 .. 127.0.0.89, 78 is the screenshot
+// test's), so that ctest can run them side by side.
 
 sim::VexoOptions Vexo(std::uint16_t version = 102) {
     sim::VexoOptions o;
@@ -110,11 +105,12 @@ TEST_F(PellixFixture, IniValuesAreReadAndWrittenBack) {
     EXPECT_EQ(f.HexFileName, "fw.hex");
     EXPECT_EQ(f.CodedxfLabel.Caption(), "fw.hex");
     EXPECT_EQ(f.StatusMemo.Lines(), std::vector<std::string>{"Reading HEX File...FAIL!"});
-    if (f.Client()) {
-        EXPECT_EQ(f.Client()->LogFileLevel(), 2);
-        EXPECT_EQ(f.Client()->LogFileExistTime(), 30);
-        EXPECT_TRUE(f.Client()->LogFileEnabled());
-    }
+    ASSERT_NE(dynamic_cast<TSerialModbusClient*>(f.Client()), nullptr);
+    EXPECT_EQ(f.Client()->Version(), CommVersion::Current);
+    EXPECT_EQ(f.Client()->LogFileLevel(), 2);
+    EXPECT_EQ(f.Client()->LogFileExistTime(), 30);
+    EXPECT_TRUE(f.Client()->LogFileEnabled());
+    EXPECT_EQ(f.Client()->LogFilePath(), Folder);
     // A mode change makes a new client with the window's log settings.
     f.EthernetdxfCheckBox.click();
     ASSERT_NE(dynamic_cast<TTCPModbusClient*>(f.Client()), nullptr);
@@ -169,9 +165,9 @@ TEST_F(PellixFixture, InfoWindowShowsForFourSecondsAndIsFreed) {
 
 TEST_F(PellixFixture, IdentifiesAVexoAndLogsTheTraffic) {
     Sim->install<sim::VexoBoard>(Vexo(102));
-    StartTcp(VexoAddress);
+    StartTcp("127.0.0.70");
     auto& f = MakeForm();
-    ASSERT_TRUE(ConnectTcp(VexoAddress));
+    ASSERT_TRUE(ConnectTcp("127.0.0.70"));
     Settle();
 
     EXPECT_EQ(f.Caption(), "Vexo Manager v1.01 [VEXO]");
@@ -229,10 +225,10 @@ TEST_F(PellixFixture, IdentifiesAVexoAndLogsTheTraffic) {
 
 TEST_F(PellixFixture, CountersStartAgainAtEachConnectAndDisconnectResetsTheWindow) {
     Sim->install<sim::VexoBoard>(Vexo(102));
-    StartTcp(VexoAddress);
+    StartTcp("127.0.0.71");
     auto& f = MakeForm();
     for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(ConnectTcp(VexoAddress)) << round;
+        ASSERT_TRUE(ConnectTcp("127.0.0.71")) << round;
         Settle();
         EXPECT_EQ(f.MainStatusBar.PanelText(1), " Requests: 2") << round;
         EXPECT_EQ(f.MainStatusBar.PanelText(2), " Responses: 2") << round;
@@ -265,7 +261,7 @@ TEST_F(PellixFixture, CountersStartAgainAtEachConnectAndDisconnectResetsTheWindo
 
 TEST_F(PellixFixture, AFailedConnectionLeavesTheSocketEventsAndTheControls) {
     auto& f = MakeForm();
-    f.IPumIPEdit.setText(NobodyAddress);
+    f.IPumIPEdit.setText("127.0.0.72");   // nothing listens here
     f.ConnectVrButton.click();
     const std::string s = Stamp();
     ASSERT_TRUE(WaitFor([&] {
@@ -288,8 +284,8 @@ TEST_F(PellixFixture, TitleSuffixForOtherConverters) {
         sim::ConverterOptions options;
         const char* deviceName;
     } cases[] = {
-        {TiniAddress, Other(106), "TINI"},
-        {LowerAddress, Other(102, "vexo"), "vexo"},
+        {"127.0.0.73", Other(106), "TINI"},
+        {"127.0.0.74", Other(102, "vexo"), "vexo"},
     };
     for (auto& c : cases) {
         NewSim();
@@ -313,9 +309,9 @@ TEST_F(PellixFixture, TitleSuffixForOtherConverters) {
 
 TEST_F(PellixFixture, AConverterThatDoesNotAnswerTheNameReadIsTini) {
     Sim->install<sim::ConverterBoard>(Other(107, "TINI", false));
-    StartTcp(SilentAddress);
+    StartTcp("127.0.0.75");
     auto& f = MakeForm();
-    ASSERT_TRUE(ConnectTcp(SilentAddress, false));
+    ASSERT_TRUE(ConnectTcp("127.0.0.75", false));
     ASSERT_TRUE(WaitRequests(1));
     Settle();
     EXPECT_EQ(f.Caption(), "Vexo Manager v1.01");
@@ -347,9 +343,9 @@ TEST_F(PellixFixture, ConfigurationReadOfAVexoShowsEveryField) {
     o.minAddress = 5;
     o.maxAddress = 200;
     Sim->install<sim::VexoBoard>(o);
-    StartTcp(Vexo107Address);
+    StartTcp("127.0.0.76");
     auto& f = MakeForm();
-    ASSERT_TRUE(ConnectTcp(Vexo107Address));
+    ASSERT_TRUE(ConnectTcp("127.0.0.76"));
     Settle();
     std::size_t before = Sim->log().size();
     f.TINIReadVrDemoButton.click();
@@ -374,9 +370,9 @@ TEST_F(PellixFixture, ConfigurationReadOfAVexoShowsEveryField) {
 
 TEST_F(PellixFixture, ConfigurationWriteOfAVexo107GoesOutInOrder) {
     Sim->install<sim::VexoBoard>(Vexo(107));
-    StartTcp(Vexo107Address);
+    StartTcp("127.0.0.77");
     auto& f = MakeForm();
-    ASSERT_TRUE(ConnectTcp(Vexo107Address));
+    ASSERT_TRUE(ConnectTcp("127.0.0.77"));
     f.TINIReadVrDemoButton.click();
     ASSERT_TRUE(WaitFor([&] { return f.TCPTimeoutAdvEdit.Text() == "60"; }));
     Settle();
@@ -417,8 +413,8 @@ TEST_F(PellixFixture, OtherConverterTouchesRegister26OnlyFromVersion107) {
         const char* reads;
         const char* writes;
     } cases[] = {
-        {TiniAddress, 106, "3@0", "16@1 16@18"},
-        {Tini107Address, 107, "3@0 3@26", "16@1 16@18 6@26"},
+        {"127.0.0.79", 106, "3@0", "16@1 16@18"},
+        {"127.0.0.80", 107, "3@0 3@26", "16@1 16@18 6@26"},
     };
     for (auto& c : cases) {
         NewSim();
@@ -446,9 +442,9 @@ TEST_F(PellixFixture, OtherConverterTouchesRegister26OnlyFromVersion107) {
 
 TEST_F(PellixFixture, AFieldThatDoesNotFitStopsTheWholeWrite) {
     Sim->install<sim::VexoBoard>(Vexo(107));
-    StartTcp(Vexo107Address);
+    StartTcp("127.0.0.81");
     auto& f = MakeForm();
-    ASSERT_TRUE(ConnectTcp(Vexo107Address));
+    ASSERT_TRUE(ConnectTcp("127.0.0.81"));
     f.TINIReadVrDemoButton.click();
     ASSERT_TRUE(WaitFor([&] { return f.TCPTimeoutAdvEdit.Text() == "60"; }));
     Settle();
@@ -528,9 +524,9 @@ TEST_F(PellixFixture, AddressAndKeepDaysExitChecks) {
 
 TEST_F(PellixFixture, SetStaticConfigurationMakesTheStaticSettingsCurrent) {
     Sim->install<sim::VexoBoard>(Vexo(102));
-    StartTcp(VexoAddress);
+    StartTcp("127.0.0.82");
     auto& f = MakeForm();
-    ASSERT_TRUE(ConnectTcp(VexoAddress));
+    ASSERT_TRUE(ConnectTcp("127.0.0.82"));
     Sim->setRegisters(3, {0x0A00, 0x0009});
     std::size_t before = Sim->log().size();
     f.SetStaticConfigVrDemoButton.click();
@@ -553,9 +549,9 @@ TEST_F(PellixFixture, InfoPageReadsBoardInformationAndIdentity) {
     o.converter.deviceId = -2;
     o.converter.compilation = "Build 2026-01-12";
     Sim->install<sim::VexoBoard>(o);
-    StartTcp(VexoAddress);
+    StartTcp("127.0.0.83");
     auto& f = MakeForm();
-    ASSERT_TRUE(ConnectTcp(VexoAddress));
+    ASSERT_TRUE(ConnectTcp("127.0.0.83"));
     ASSERT_TRUE(WaitFor([&] { return f.ReadVrDemoButton.Enabled(); }));
     Settle();
     std::size_t before = Sim->log().size();
@@ -580,9 +576,9 @@ TEST_F(PellixFixture, InfoPageReadsBoardInformationAndIdentity) {
 
 TEST_F(PellixFixture, SocketCountIsReadEveryTwoSecondsWhileTheBoxIsChecked) {
     Sim->install<sim::VexoBoard>(Vexo(102));
-    StartTcp(VexoAddress);
+    StartTcp("127.0.0.84");
     auto& f = MakeForm();
-    ASSERT_TRUE(ConnectTcp(VexoAddress));
+    ASSERT_TRUE(ConnectTcp("127.0.0.84"));
     Settle();
     std::size_t before = Sim->log().size();
     f.SocketdxfCheckBox.click();
@@ -602,9 +598,9 @@ TEST_F(PellixFixture, SocketCountIsReadEveryTwoSecondsWhileTheBoxIsChecked) {
 
 TEST_F(PellixFixture, DebugVariablesAreReadOnlyForTheDebugPage) {
     Sim->install<sim::VexoBoard>(Vexo(102));
-    StartTcp(VexoAddress);
+    StartTcp("127.0.0.85");
     auto& f = MakeForm();
-    ASSERT_TRUE(ConnectTcp(VexoAddress));
+    ASSERT_TRUE(ConnectTcp("127.0.0.85"));
     Settle();
     std::size_t before = Sim->log().size();
     f.ReadTimerTimer();
@@ -651,19 +647,18 @@ std::string SmallHexFile() {
     std::snprintf(buf, sizeof buf, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
     return line + buf + "\n:00000001FF\n";
 }
-const char* const DownloadAddress = "127.0.0.77";
 } // namespace
 
 TEST_F(PellixFixture, DownloadOverEthernetPausesTheLinkAndResumesAfterTheIdentification) {
     WriteFile("fw.hex", SmallHexFile());
     WriteFile("VexoManager.ini", "[Files]\nHexFileName=fw.hex\n");
     auto& vexo = Sim->install<sim::VexoBoard>(Vexo(102));
-    StartTcp(DownloadAddress);
+    StartTcp("127.0.0.86");
     auto& f = MakeForm();
     EXPECT_EQ(f.StatusMemo.Lines(), std::vector<std::string>{"Reading HEX File...OK!"});
     EXPECT_EQ(f.ProgramCrcdxfLabel.Caption().size(), 6u);
     EXPECT_EQ(f.DownloaddxfProgressBar.Max(), 200);
-    ASSERT_TRUE(ConnectTcp(DownloadAddress));
+    ASSERT_TRUE(ConnectTcp("127.0.0.86"));
     ASSERT_TRUE(WaitFor([&] { return f.DownloadVrDemoButton.Enabled(); }));
     Settle();
 
@@ -809,9 +804,9 @@ TEST_F(PellixFixture, APortThatCannotBeOpenedLeavesTheWindowAsItWas) {
 TEST_F(PellixFixture, TheDailyLogFileIsWrittenBesideTheProgram) {
     WriteFile("VexoManager.ini", "[Log File]\nLevel=2\nExists=0\nEnabled=1\n");
     Sim->install<sim::VexoBoard>(Vexo(102));
-    StartTcp(VexoAddress);
+    StartTcp("127.0.0.87");
     auto& f = MakeForm();
-    ASSERT_TRUE(ConnectTcp(VexoAddress));
+    ASSERT_TRUE(ConnectTcp("127.0.0.87"));
     Settle();
     std::string day = Stamp().substr(0, 10);
     std::string text;
@@ -820,4 +815,22 @@ TEST_F(PellixFixture, TheDailyLogFileIsWrittenBesideTheProgram) {
     EXPECT_NE(text.find("TCP Modbus Client Prepare To Connect"), std::string::npos) << text;
     EXPECT_NE(text.find("S: 00 00 00 00 00 06 FF 03 FF DE 00 0A "), std::string::npos) << text;
     EXPECT_EQ(f.Client()->LogFileExistTime(), 7);
+}
+
+TEST_F(PellixFixture, ExceptionRepliesAreLoggedAndCounted) {
+    Sim->install<sim::VexoBoard>(Vexo(102));
+    StartTcp("127.0.0.88");
+    auto& f = MakeForm();
+    ASSERT_TRUE(ConnectTcp("127.0.0.88"));
+    Settle();
+    Sim->addFault(sim::Fault::exception(2).onFunction(3).onAddress(0));
+    f.TINIReadVrDemoButton.click();
+    ASSERT_TRUE(WaitFor([&] { return f.MainStatusBar.PanelText(3) == " Exceptions: 1"; }));
+    Settle();
+    const auto& lines = f.LogMemo.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), Stamp() + "Exception: UnitID=255"), lines.end());
+    // The controls keep what they held; the MAC read behind it was answered.
+    EXPECT_EQ(f.HardwareVersionAdvEdit.Text(), "");
+    EXPECT_EQ(f.MacAddressAdvEdit.Text(), "001A2B3C4D5E");
+    EXPECT_TRUE(Dialogs.empty());
 }
