@@ -75,7 +75,8 @@ ModalResult QtDialogs::messageBox(const std::string& text, const std::string& ca
 
 void QtDialogs::exceptionBox(const std::string& message, const std::string& caption) {
     QMessageBox box(activeWindow());
-    box.setWindowTitle(q(caption));
+    // Without a title of its own the program's name stands in.
+    box.setWindowTitle(caption.empty() ? QApplication::applicationName() : q(caption));
     box.setText(q(message));
     box.setIcon(QMessageBox::Critical);
     box.setStandardButtons(QMessageBox::Ok);
