@@ -245,8 +245,12 @@ void TFirmwareDownload::EndDownload()
 
 void TFirmwareDownload::OperatorDisconnect()
 {
-    if (Busy())
+    if (Busy()) {
         StopDownload();
+        // The link is down: Download and Get Flash CRC wait for the next identification,
+        // as after any disconnection.
+        SetButtons(false, false);
+    }
     SetProgress(0);
 }
 

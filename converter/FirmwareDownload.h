@@ -146,7 +146,9 @@ public:
     // The window's identification (ShowSoftwareVersion) reached the version reply: after
     // the Ethernet pause this resumes the download with the internal CRC check.
     void DeviceIdentified();
-    // The operator disconnected: any download or flash-CRC read ends; progress 0.
+    // The operator disconnected: any download or flash-CRC read ends ("Download
+    // Stopped!", Download and Get Flash CRC left disabled until the next identification);
+    // progress 0.
     void OperatorDisconnect();
 
     // The download's exception-reply and time-out handlers (what the window's Functions

@@ -310,6 +310,8 @@ TEST_F(TcpDownload, DisconnectEndsTheDownload)
     EXPECT_EQ(win->LastLine(), "Download Stopped!");
     EXPECT_EQ(win->Progress, 0);
     EXPECT_FALSE(win->Running);
+    EXPECT_FALSE(win->StopEnabled);
+    EXPECT_FALSE(win->DownloadEnabled);   // until the next identification
     EXPECT_FALSE(win->Download->HoldsImage());
     Settle();
     EXPECT_EQ(win->LastLine(), "Download Stopped!");
