@@ -122,6 +122,20 @@ TEST(BoardsimTool, ServesJ7OverTcpAtAGivenPort)
     EXPECT_EQ(tool.stop(SIGTERM), 0);
 }
 
+TEST(BoardsimTool, ServesPort502WithoutAPortGiven)
+{
+    Tool tool({"j7", "--tcp", "127.0.0.35", "--verbose"});
+    const std::string where = tool.firstLine();
+    if (where.empty())
+        GTEST_SKIP() << "port 502 needs root (exit " << tool.wait() << ")";
+    EXPECT_EQ(where, "127.0.0.35:502");
+    ModbusPeer peer = ModbusPeer::tcp("127.0.0.35", 502, 1);
+    ASSERT_TRUE(peer) << peer.error();
+    std::vector<std::uint16_t> v;
+    ASSERT_TRUE(peer.read(0, 28, v)) << peer.error();
+    EXPECT_EQ(tool.stop(SIGTERM), 0);
+}
+
 TEST(BoardsimTool, RefusesBadArguments)
 {
     const std::vector<std::vector<std::string>> bad = {
