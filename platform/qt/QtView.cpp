@@ -660,6 +660,7 @@ struct ChartAdapter : Adapter {
     QValueAxis* axisY = nullptr;
     QTimer* pending = nullptr;
     std::map<const LineSeries*, std::vector<QLineSeries*>> segments;   // owned by the chart
+    ~ChartAdapter() override;
     void sync() override {
         if (!pending->isActive()) pending->start(40);   // many points arrive together
     }
@@ -726,6 +727,11 @@ private:
     Qt::MouseButton FButton = Qt::NoButton;
     QRubberBand* FBand = nullptr;
 };
+
+ChartAdapter::~ChartAdapter() {
+    if (inner) static_cast<ModelChartView*>(inner)->alive = false;   // the widget may outlive the chart
+    if (pending) pending->stop();
+}
 
 void ChartAdapter::refresh() {
     if (!control) return;
@@ -920,7 +926,9 @@ QWidget* QtViewImpl::build(Control& control) {
         QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [this, pc](int index) {
             if (adapters.find(pc) == adapters.end()) return;
             pc->selectPage(index);
-            controlChanged(*pc);   // back to the model's page if the change was refused
+            // Back to the model's page if the change was refused (the handler may
+            // also have closed and destroyed the form).
+            if (adapters.find(pc) != adapters.end()) controlChanged(*pc);
         });
         adapters[&control]->syncAll();
         return tabs;
@@ -966,7 +974,7 @@ QWidget* QtViewImpl::build(Control& control) {
         QObject::connect(w, &QCheckBox::clicked, w, [this, cb] {
             if (adapters.find(cb) == adapters.end()) return;
             cb->click();
-            controlChanged(*cb);
+            if (adapters.find(cb) != adapters.end()) controlChanged(*cb);
         });
         adapter = std::make_unique<CheckBoxAdapter>(*this, control);
         outer = inner = w;
@@ -977,7 +985,7 @@ QWidget* QtViewImpl::build(Control& control) {
         QObject::connect(w, &QPushButton::clicked, w, [this, pb] {
             if (adapters.find(pb) == adapters.end()) return;
             pb->click();
-            controlChanged(*pb);
+            if (adapters.find(pb) != adapters.end()) controlChanged(*pb);
         });
         adapter = std::make_unique<ButtonAdapter>(*this, control);
         outer = inner = w;
@@ -999,7 +1007,7 @@ QWidget* QtViewImpl::build(Control& control) {
         QObject::connect(a->group, &QButtonGroup::idClicked, box, [this, rg](int id) {
             if (adapters.find(rg) == adapters.end()) return;
             rg->selectItem(id);
-            controlChanged(*rg);
+            if (adapters.find(rg) != adapters.end()) controlChanged(*rg);
         });
         adapter = std::move(a);
         outer = inner = box;
@@ -1015,7 +1023,7 @@ QWidget* QtViewImpl::build(Control& control) {
         QObject::connect(w, &QComboBox::activated, w, [this, combo](int index) {
             if (adapters.find(combo) == adapters.end()) return;
             combo->selectItem(index);
-            controlChanged(*combo);
+            if (adapters.find(combo) != adapters.end()) controlChanged(*combo);
         });
         auto a = std::make_unique<ComboBoxAdapter>(*this, control);
         a->caption = caption;
@@ -1063,7 +1071,7 @@ QWidget* QtViewImpl::build(Control& control) {
             if (adapters.find(memo) == adapters.end() || raw->updating || memo->ReadOnly()) return;
             raw->updating = true;
             memo->edit(w->toPlainText().toStdString());
-            raw->updating = false;
+            if (adapters.find(memo) != adapters.end()) raw->updating = false;
         });
         adapter = std::move(a);
         outer = inner = w;
@@ -1105,13 +1113,14 @@ QWidget* QtViewImpl::build(Control& control) {
             default: break;
             }
             // The bar shows where the control ended, not where Qt would have gone.
-            w->setSliderPosition(sb->Position());
+            if (adapters.find(sb) != adapters.end()) w->setSliderPosition(sb->Position());
         });
         QObject::connect(w, &QScrollBar::sliderReleased, w, [this, sb, w] {
             if (adapters.find(sb) == adapters.end()) return;
             sb->scroll(ScrollCode::Position, w->sliderPosition());
+            if (adapters.find(sb) == adapters.end()) return;
             sb->scroll(ScrollCode::EndScroll);
-            controlChanged(*sb);
+            if (adapters.find(sb) != adapters.end()) controlChanged(*sb);
         });
         adapter = std::make_unique<ScrollBarAdapter>(*this, control);
         outer = inner = w;

@@ -325,3 +325,24 @@ TEST(QtDialogsTest, MessageAndExceptionBoxesAreModalAndReportTheButton) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QtViewTest, AHandlerMayDestroyItsOwnFormDuringAQtClick) {
+    auto& form = app.CreateForm<TestForm>();
+    form.Show();
+    settle();
+    bool destroyed = false;
+    form.Ethernet.OnClick = [&] {
+        app.destroyForm(form);
+        destroyed = true;
+    };
+    auto* ethernet = widget<QCheckBox>(view, form.Ethernet);
+    ASSERT_NE(ethernet, nullptr);
+    QTest::mouseClick(ethernet, Qt::LeftButton, {}, QPoint(8, ethernet->height() / 2));
+    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(app.forms().empty());
+    settle();   // the window goes later, quietly
+}
+
+} // namespace
