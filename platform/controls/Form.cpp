@@ -153,9 +153,17 @@ ModalResult Form::ShowModal() {
     std::weak_ptr<bool> appAlive = FApp.FAlive;
     Show();
     while (true) {
-        loop().runUntil([&] { return FModalResult != mrNone || !FShown || appAlive.expired(); });
+        const bool ended =
+            loop().runUntil([&] { return FModalResult != mrNone || !FShown || appAlive.expired(); });
         if (appAlive.expired()) return mrCancel;
         if (!FShown) break;                 // Close() ran and hid the window
+        if (!ended) {
+            // The loop gave up: nothing is left that could ever close the window
+            // (a test loop in virtual time). End it as cancelled instead of hanging.
+            std::fprintf(stderr, "Modal window \"%s\" ended: nothing left to close it\n", FCaption.c_str());
+            FModalResult = mrCancel;
+            break;
+        }
         // A modal result was set: the window closes, unless the close is refused.
         bool canClose = true;
         OnCloseQuery(*this, canClose);

@@ -72,7 +72,8 @@ public:
     bool Shown() const { return FShown; }
     // Shows the window modally: runs the event loop until the form is closed or
     // ModalResult is set, then hides it and returns ModalResult (mrCancel when
-    // closed without one).
+    // closed without one). Should the loop give up (a virtual-time test loop with
+    // nothing left to run), it returns mrCancel rather than hang.
     ModalResult ShowModal();
     bool Modal() const { return FModal; }
     ModalResult modalResult() const { return FModalResult; }
