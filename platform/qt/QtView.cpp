@@ -121,7 +121,10 @@ struct Adapter {
         if (!control || !outer) return;
         // A form's window is shown by formShown; a widget not yet placed in its
         // parent's layout must not turn into a window of its own.
-        if (dynamic_cast<Form*>(control) == nullptr && outer->parentWidget() != nullptr)
+        // The tab widget alone shows and hides its pages: a page shown from here
+        // would paint over the current one.
+        if (dynamic_cast<Form*>(control) == nullptr && dynamic_cast<TabSheet*>(control) == nullptr &&
+            outer->parentWidget() != nullptr)
             outer->setVisible(control->Visible());
         outer->setEnabled(control->Enabled());
         outer->setToolTip(q(control->Hint()));

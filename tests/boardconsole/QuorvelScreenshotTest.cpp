@@ -94,15 +94,16 @@ TEST_F(QuorvelScreenshot, SplashThenMainWindowWithLiveValues)
         QWidget* window = view.windowOf(form);
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->isVisible());
-        // The view shows every tab page it builds (it makes each page widget visible
-        // like any other control), so the pages behind the current one paint over it.
-        // Until the view leaves the page widgets to the tab widget, hide them here.
-        auto hideBackPages = [&] {
+        // Only the current page of each tab widget may be visible: a page behind it
+        // would paint over it.
+        auto onlyCurrentPagesVisible = [&] {
             for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
                 for (int i = 0; i < tabs->count(); ++i)
-                    tabs->widget(i)->setVisible(i == tabs->currentIndex());
+                    if (tabs->widget(i)->isVisible() != (i == tabs->currentIndex()))
+                        return false;
+            return true;
         };
-        hideBackPages();
+        EXPECT_TRUE(onlyCurrentPagesVisible());
 
         form.ConnectVrButton.click();
         ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
@@ -117,7 +118,7 @@ TEST_F(QuorvelScreenshot, SplashThenMainWindowWithLiveValues)
 
         form.MainPageControl.selectPage(1);
         loop.runUntil([] { return false; }, 100);
-        hideBackPages();
+        EXPECT_TRUE(onlyCurrentPagesVisible());
         EXPECT_TRUE(window->grab().save(QUORVEL_SCREENSHOT_DIR "/quorvel_stop_tab.png"));
 
         form.ConnectVrButton.click();
