@@ -18,6 +18,7 @@
 #include "platform/core/EventLoop.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
