@@ -470,7 +470,7 @@ void TCommPort::SetIBuffSize(std::uint32_t value)
 {
     const bool wasOpen = FOpen;
     ClosePort();
-    FInSize = std::max<std::uint32_t>(value, 1);
+    FInSize = std::clamp<std::uint32_t>(value, 1, MaxRingSize);
     FXoffLim = static_cast<std::uint16_t>(std::min<std::uint32_t>(FXoffLim, FInSize));
     if (wasOpen)
         OpenPort();
@@ -480,7 +480,7 @@ void TCommPort::SetOBuffSize(std::uint32_t value)
 {
     const bool wasOpen = FOpen;
     ClosePort();
-    FOutSize = std::max<std::uint32_t>(value, 1);
+    FOutSize = std::clamp<std::uint32_t>(value, 1, MaxRingSize);
     if (wasOpen)
         OpenPort();
 }

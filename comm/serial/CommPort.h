@@ -57,6 +57,8 @@ void SetCommPortMessageBox(TCommMessageBox box);
 class TCommPort {
 public:
     using TDeviceFactory = std::function<std::unique_ptr<TSerialDevice>()>;
+    // Ring sizes are kept between 1 byte and this.
+    static constexpr std::uint32_t MaxRingSize = 16u << 20;
 
     explicit TCommPort(platform::EventLoop& loop);
     ~TCommPort();

@@ -219,10 +219,13 @@ TEST_F(CommPortTest, BufferSizeChangeReopensComNumberChangeCloses)
     EXPECT_EQ(port.XoffLim(), 100);
     port.SetOBuffSize(50);
     EXPECT_EQ(port.OutBuffFree(), 50u);
+    port.SetOBuffSize(0xFFFFFFFFu);   // more than any port needs
+    EXPECT_EQ(port.OutSize(), TCommPort::MaxRingSize);
+    port.SetOBuffSize(50);
     port.SetComNumber(3);
     EXPECT_FALSE(port.Open());
     EXPECT_EQ(port.ComNumber(), 3);
-    EXPECT_EQ(seen, (std::vector<std::string>{"open", "close", "open", "close", "open", "close"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"open", "close", "open", "close", "open", "close", "open", "close", "open", "close"}));
     EXPECT_EQ(port.ThreadCount(), 0);
 }
 
