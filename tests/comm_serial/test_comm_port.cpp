@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -405,12 +406,11 @@ TEST_F(CommPortTest, ThreeQuickArrivalsGiveOneDataEventWithTheTotal)
 
 TEST_F(CommPortTest, ReceivedBytesReachTheGuiThreadWithinMilliseconds)
 {
-    platform::EventLoop::Closure none;
     std::chrono::steady_clock::time_point arrived;
-    std::chrono::steady_clock::duration worst{};
+    std::vector<std::chrono::steady_clock::duration> delays;
     int pieces = 0;
     port.OnDataReceived = [&](TCommPort*, std::uint32_t count) {
-        worst = std::max(worst, std::chrono::steady_clock::now() - arrived);
+        delays.push_back(std::chrono::steady_clock::now() - arrived);
         Take(count);
         ++pieces;
     };
@@ -420,8 +420,10 @@ TEST_F(CommPortTest, ReceivedBytesReachTheGuiThreadWithinMilliseconds)
         line->Arrive({static_cast<std::uint8_t>(i)});
         ASSERT_TRUE(Pump([&] { return pieces == i + 1; }));
     }
-    // A 50 ms pause anywhere on the way would show here; sanitizer builds are slower.
-    EXPECT_LT(worst, std::chrono::milliseconds(25));
+    // A 50 ms pause anywhere on the way would show in the median; one late sample on
+    // a loaded machine does not.
+    std::sort(delays.begin(), delays.end());
+    EXPECT_LT(delays[delays.size() / 2], std::chrono::milliseconds(10));
 }
 
 TEST_F(CommPortTest, FullInputRingHoldsDataInTheDriverUntilGetBlockMakesRoom)

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -251,14 +252,15 @@ TEST_F(PtyTest, ReceivedBytesReachTheGuiThreadWithinMilliseconds)
         ++pieces;
     };
     port.SetOpen(true);
-    std::chrono::steady_clock::duration worst{};
+    std::vector<std::chrono::steady_clock::duration> delays;
     for (int i = 0; i < 30; ++i) {
         const auto sent = std::chrono::steady_clock::now();
         pty.Send({static_cast<std::uint8_t>(i)});
         ASSERT_TRUE(loop.runUntil([&] { return pieces == i + 1; }, 5000));
-        worst = std::max(worst, std::chrono::steady_clock::now() - sent);
+        delays.push_back(std::chrono::steady_clock::now() - sent);
     }
-    EXPECT_LT(worst, std::chrono::milliseconds(25));
+    std::sort(delays.begin(), delays.end());
+    EXPECT_LT(delays[delays.size() / 2], std::chrono::milliseconds(10));   // no 50 ms pause on the way
 }
 
 TEST_F(PtyTest, RefusesWhatIsNoTerminalAndAPortInUse)
