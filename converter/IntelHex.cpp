@@ -212,7 +212,9 @@ std::unique_ptr<TFlashImage> ReadHexFile(const std::string& path, const TStatusL
 
 std::string HexFilePath(const std::string& exeFolder, const std::string& hexFileName)
 {
-    if (hexFileName.find('/') != std::string::npos)
+    // Only a whole path (a file chosen outside the program folder) is read from where it
+    // points; any other name, one with a folder part included, belongs to the program folder.
+    if (!hexFileName.empty() && hexFileName.front() == '/')
         return hexFileName;
     return exeFolder + hexFileName;
 }

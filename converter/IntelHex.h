@@ -89,8 +89,8 @@ struct TStatusLines {
 // "Reading HEX File..." then "OK!" or "FAIL!" appended; returns the image or none.
 std::unique_ptr<TFlashImage> ReadHexFile(const std::string& path, const TStatusLines& status);
 
-// The file to read: hexFileName itself when it holds a folder (a full path kept in the
-// settings), otherwise exeFolder + hexFileName. An empty name gives the folder itself,
+// The file to read: hexFileName itself when it is a full path (kept in the settings for a
+// file chosen elsewhere), otherwise exeFolder + hexFileName. An empty name gives the folder itself,
 // whose load fails.
 std::string HexFilePath(const std::string& exeFolder, const std::string& hexFileName);
 

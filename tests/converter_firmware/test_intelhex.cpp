@@ -75,6 +75,9 @@ TEST(IntelHexHelpers, FilePathKeepsAFullPath)
     EXPECT_EQ(HexFilePath("/opt/pellix/", "fw.hex"), "/opt/pellix/fw.hex");
     EXPECT_EQ(HexFilePath("/opt/pellix/", "/home/eng/fw.hex"), "/home/eng/fw.hex");
     EXPECT_EQ(HexFilePath("/opt/pellix/", ""), "/opt/pellix/");
+    // A name with a folder part but no root (an edited settings file) stays in the
+    // program folder, whatever the current folder is.
+    EXPECT_EQ(HexFilePath("/opt/pellix/", "images/fw.hex"), "/opt/pellix/images/fw.hex");
 }
 
 // ---- ParseIntelHex result codes -----------------------------------------------------
