@@ -27,12 +27,12 @@ TEST(QtEventLoop, PostsRunInOrderAlsoFromOtherThreads) {
 TEST(QtEventLoop, TimersFireInDueOrderAndStoppedOnesNever) {
     QtEventLoop loop;
     std::vector<int> fired;
+    const auto start = loop.now();   // before the timers start: the 60 ms count from them
     loop.startTimer(60, [&] { fired.push_back(60); });
     loop.startTimer(10, [&] { fired.push_back(10); });
     auto cancelled = loop.startTimer(20, [&] { fired.push_back(20); });
     loop.stopTimer(cancelled);
     loop.stopTimer(cancelled);   // twice is harmless
-    const auto start = loop.now();
     EXPECT_TRUE(loop.runUntil([&] { return fired.size() == 2; }, 5000));
     EXPECT_EQ(fired, (std::vector<int>{10, 60}));
     EXPECT_GE(loop.now() - start, 55);
