@@ -331,14 +331,18 @@ std::uint32_t TCommPort::GetBlock(void* buffer, std::uint32_t count)
     std::memcpy(dst, FInRing.Buffer.data() + readPos, first);
     if (total > first)
         std::memcpy(dst + first, FInRing.Buffer.data(), total - first);
+    bool wasFull;
     {
         std::lock_guard lock(FInLock);
+        // Judged at the commit, not from the snapshot: the reader may have filled the
+        // ring in between and gone to sleep on it.
+        wasFull = FInRing.Used == size;
         FInRing.Used -= total;
         FInRing.ReadPos = (FInRing.ReadPos + total) % size;
     }
     // Room was made. The reader stops short only at a full ring, so only then can
     // the driver hold data that waits for this room.
-    if (used == size)
+    if (wasFull)
         FReadRequestEvent.Set();
     return total;
 }

@@ -445,6 +445,27 @@ TEST_F(CommPortTest, FullInputRingHoldsDataInTheDriverUntilGetBlockMakesRoom)
     EXPECT_EQ(rest, Sequence(30, 10));
 }
 
+TEST_F(CommPortTest, DataLeftInTheDriverIsTakenWhileGetBlockRacesTheReader)
+{
+    // The reader fills the last room of the ring while GetBlock is taking bytes out:
+    // the room GetBlock makes must still wake the reader, or the rest stays in the
+    // driver until something new arrives.
+    port.SetIBuffSize(3);
+    port.SetOpen(true);
+    for (int round = 0; round < 10; ++round) {
+        const Bytes sent = Sequence(2000, static_cast<std::uint8_t>(round));
+        line->Arrive(sent);
+        Bytes got;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (got.size() < sent.size() && std::chrono::steady_clock::now() < end) {
+            Bytes piece = Take(2);
+            got.insert(got.end(), piece.begin(), piece.end());
+        }
+        ASSERT_EQ(got.size(), sent.size()) << "round " << round << ": " << line->Waiting() << " bytes stuck";
+        ASSERT_EQ(got, sent);
+    }
+}
+
 TEST_F(CommPortTest, HardFlowControlHoldsOutputWhileCtsIsOff)
 {
     port.SetComControl(ccHard);
