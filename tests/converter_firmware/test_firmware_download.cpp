@@ -350,6 +350,29 @@ TEST_F(TcpDownload, TimeoutOfTheSocketCountReadEndsTheDownload)
     EXPECT_TRUE(win->DownloadEnabled);
 }
 
+// The converter drops the link in the middle of the pages (not the pause): the request
+// under way is never answered, its time-out ends the download, and the window is free to
+// connect again.
+TEST_F(TcpDownload, LinkLostBetweenPagesEndsTheDownloadByItsTimeout)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.108"));
+    sim.addFault(sim::Fault::noReply().onAddress(pellix::download_reg::PageCrc).always());
+    ASSERT_TRUE(win->Download->DownloadVrDemoButtonClick(small));
+    ASSERT_TRUE(Pump(loop, [&] { return sim.requestCount(sim::RequestMatch{}.onAddress(pellix::download_reg::PageCrc)) == 1; }));
+    sim.dropConnections();
+    ASSERT_TRUE(Pump(loop, [&] { return win->Disconnects == 1; }));
+    for (int i = 0; i < 10 && win->Download->Running(); ++i) {
+        loop.advance(3000);
+        Settle();
+    }
+    EXPECT_FALSE(win->Download->Running());
+    EXPECT_FALSE(win->Running);
+    ASSERT_GE(win->Memo.size(), 2u);
+    EXPECT_EQ(win->Memo[win->Memo.size() - 2], "Checking FLASH Page CRC...MB TIMEOUT!");
+    EXPECT_EQ(win->LastLine(), "Download Stopped!") << ::testing::PrintToString(win->Memo);
+    EXPECT_FALSE(win->Download->HoldsImage());
+}
+
 // An exception reply of another request ends the download the same way.
 TEST_F(TcpDownload, ExceptionOfAnotherRequestEndsTheDownload)
 {
