@@ -94,11 +94,15 @@ bool TSerialModbusClient::ExecuteMBStack(TExchangeMode Mode)
         FModbusTimer.setEnabled(true);
         return true;
     }
+    // OnRequest may close the client, which frees the request: log from a copy.
+    const std::uint16_t length = request->FrameLength;
+    std::uint8_t sent[TModbusStack::FrameSize];
+    std::memcpy(sent, frame, length);
     CountRequest();
     ArmModbusTimer(FInterval);
     FCommPort->OnDataReceived = [this](TCommPort* sender, std::uint32_t count) { CommPortReadEvent(sender, count); };
     FCommPort->OnTxDSignal = [this](TCommPort* sender) { EnableTransmitter(sender); };
-    RaiseSend(frame, request->FrameLength);
+    RaiseSend(sent, length);
     return true;
 }
 

@@ -384,6 +384,22 @@ TEST_P(SerialClientTest, CloseFromInsideTheReplyCallback)
     EXPECT_EQ(replies.size(), 2u);
 }
 
+TEST_P(SerialClientTest, CloseFromInsideOnRequestFreesTheRequestSafely)
+{
+    // The request ends inside its own transmission: OnSend still reports the frame
+    // that went out, and nothing of the request is touched or called later.
+    Bytes sent;
+    client.OnRequest = [&](TModbusClient*, std::uint32_t) { client.Close(); };
+    client.OnSend = [&](TModbusClient*, const std::uint8_t* p, std::uint16_t n) { sent.assign(p, p + n); };
+    client.Open();
+    ASSERT_TRUE(client.ReadHoldingRegisters(1, 10, 4, 3000, &callbacks));
+    EXPECT_EQ(sent, ReadFourFrame);
+    EXPECT_FALSE(client.IsActive());
+    EXPECT_EQ(client.StackCount(), 0);
+    loop.advance(10000);
+    EXPECT_TRUE(replies.empty());
+}
+
 TEST_P(SerialClientTest, RequestFromInsideTheCallbackGoesOutRightAfter)
 {
     int chained = 0;
