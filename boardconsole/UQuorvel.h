@@ -118,6 +118,7 @@ private:
     void ConnectedState();
     void CloseErrorForm();
     std::string IniPath() const;
+    std::string IPumIPEditAddress() const;
 
     // The private fields of the window, in the order the other parts of the console name them.
     TModbusClient* FModbusClient = nullptr;

@@ -21,9 +21,20 @@ void TForm1::EthernetdxfCheckBoxClick()
     }
 }
 
+std::string TForm1::IPumIPEditAddress() const
+{
+    // The address as the edit's four fields show it. The raw text would go to the
+    // resolver, which reads "010" as octal and "10.5" as 10.0.0.5: another board than
+    // the one shown and saved in the ini.
+    std::string address;
+    for (int i = 0; i < 4; ++i)
+        address += (i ? "." : "") + std::to_string(IPumIPEdit.Octet(i));
+    return address;
+}
+
 void TForm1::IPumIPEditExit()
 {
-    TCPModbusClient.SetServerAddress(IPumIPEdit.Text());
+    TCPModbusClient.SetServerAddress(IPumIPEditAddress());
 }
 
 void TForm1::IPumIPEditKeyPress(char& Key)
@@ -42,7 +53,7 @@ void TForm1::ConnectVrButtonClick()
         } else
 #endif
         {
-            TCPModbusClient.SetServerAddress(IPumIPEdit.Text());
+            TCPModbusClient.SetServerAddress(IPumIPEditAddress());
             FModbusClient = &TCPModbusClient;
         }
         // The serial client reports the open link from inside Open and the connect

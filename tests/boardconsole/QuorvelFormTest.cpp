@@ -197,6 +197,28 @@ TEST_F(QuorvelForm, AddressEditRefusesOutOfRange)
     EXPECT_EQ(f.SlaveAddress(), 255);
 }
 
+TEST_F(QuorvelForm, ServerAddressIsTheOneTheFourFieldsShow)
+{
+    // The client gets the address as the edit's fields read, never the raw text: a
+    // resolver takes "010" as octal and "10.5" as 10.0.0.5.
+    struct Case {
+        const char* typed;
+        const char* address;
+    };
+    TestForm& f = start();
+    for (const Case& c : {Case{"192.168.010.5", "192.168.10.5"}, Case{"10.5", "10.5.0.0"},
+                          Case{"192.168.1.", "192.168.1.0"}, Case{"127.0.0.060", "127.0.0.60"}}) {
+        f.IPumIPEdit.type(c.typed);
+        f.IPumIPEdit.leave();
+        EXPECT_EQ(f.TCPModbusClient.ServerAddress(), c.address) << c.typed;
+        f.TCPModbusClient.SetServerAddress("");
+        f.IPumIPEdit.type(c.typed);
+        f.IPumIPEdit.pressKey(platform::keys::Enter);
+        EXPECT_EQ(f.TCPModbusClient.ServerAddress(), c.address) << c.typed;
+        f.AddressAdvEdit.focus();
+    }
+}
+
 TEST_F(QuorvelForm, PeriodEditRefusesAbove500AndZeroStopsThePoll)
 {
     TestForm& f = start();

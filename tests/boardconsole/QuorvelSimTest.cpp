@@ -1,5 +1,5 @@
 // The Quorvel main window against the J7 board simulator (libmodbus underneath),
-// over Modbus TCP on 127.0.0.5x:502 and over a pseudo-terminal, driven like an
+// over Modbus TCP on 127.0.0.50-60:502 and over a pseudo-terminal, driven like an
 // operator. Time-outs and reconnects run in virtual time; replies arrive in real time.
 
 #include "QuorvelTestSupport.h"
@@ -239,6 +239,21 @@ TEST_F(QuorvelSim, ClockSetWritesThePcClock)
     EXPECT_FALSE(w.exception) << w.describe();
     // No reply is decoded: the window's date stays as it was.
     EXPECT_EQ(f.YearDateStaticText.Caption(), "2004-01-01");
+}
+
+TEST_F(QuorvelSim, ConnectGoesToTheAddressTheIpFieldsShow)
+{
+    // "060" in the last field is 60, not the octal 48 that a resolver would make of it.
+    startTcp("127.0.0.60");
+    TestForm& f = start();
+    showAndWaitForSplash();
+    f.IPumIPEdit.type("127.0.0.060");
+    f.ConnectVrButton.click();
+    ASSERT_TRUE(pump([&] { return f.Connected(); }, 3000)) << f.TCPModbusClient.ServerAddress();
+    tick();
+    EXPECT_EQ(simulator.log().readsOf(0), 1u);
+    f.ConnectVrButton.click();
+    EXPECT_TRUE(pump([&] { return f.ConnectVrButton.Caption() == "Connect"; }));
 }
 
 TEST_F(QuorvelSim, IniAddressKeepsItsLowByteUntilTheEditIsLeft)
