@@ -492,8 +492,10 @@ void TFirmwareDownload::DeviceIdentified()
     if (FState != TDownloadState::Reconnecting)
         return;
     FReconnectTimer.setEnabled(false);
-    // The identification enabled the window's buttons; the download still runs.
-    SetButtons(!FStopRequested, false);
+    // The identification enabled the window's buttons; the download still runs. Stop
+    // stays as the pause left it (disabled): the internal CRC check is the last step and
+    // ends the download with its reply, so there is nothing left for Stop to stop.
+    SetButtons(false, false);
     CheckInternalFlashCrc();
 }
 

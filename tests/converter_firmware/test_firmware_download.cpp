@@ -159,13 +159,24 @@ TEST_F(TcpDownload, SmallImageMemoPagesProgressAndPause)
     EXPECT_EQ(win->LastLine(), "Waiting...");
     EXPECT_EQ(win->Connects, 1);
 
-    // After it the link opens again and the identification resumes the download.
+    // After it the link opens again and the identification resumes the download; the
+    // buttons stay as the pause left them until the internal CRC check ends it.
+    bool stopAtInternalCheck = true, downloadAtInternalCheck = true;
+    win->OnLine = [&](const std::string& line) {
+        if (line == "Checking Internal FLASH CRC...") {
+            stopAtInternalCheck = win->StopEnabled;
+            downloadAtInternalCheck = win->DownloadEnabled;
+        }
+    };
     loop.advance(1);
     EXPECT_TRUE(win->MemoHas("Waiting...OK!"));
     ASSERT_TRUE(WaitFor("Download Complete!")) << ::testing::PrintToString(win->Memo);
     EXPECT_EQ(win->Connects, 2);
     EXPECT_EQ(win->Identifications, 2);
     EXPECT_EQ(win->Memo, SmallDownloadMemo);
+    win->OnLine = nullptr;
+    EXPECT_FALSE(stopAtInternalCheck);
+    EXPECT_FALSE(downloadAtInternalCheck);
 
     EXPECT_EQ(fw->programmedPages(), (std::vector<std::uint16_t>{0, 1, 767}));
     EXPECT_EQ(sim.log().writesTo(pellix::download_reg::PageCount), (std::vector<std::uint16_t>{2}));
