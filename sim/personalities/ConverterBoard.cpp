@@ -15,7 +15,9 @@ std::uint16_t octetWord(std::uint8_t a, std::uint8_t b) { return static_cast<std
 bool parseNumber(const std::string& text, long min, long max, long& out) {
     if (text.empty()) return false;
     char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 0);
+    // Decimal only: "1.09" is given as "109" and "0.99" as "099", which base 0 would
+    // read as octal (and refuse or misread).
+    long v = std::strtol(text.c_str(), &end, 10);
     if (*end != '\0' || v < min || v > max) return false;
     out = v;
     return true;

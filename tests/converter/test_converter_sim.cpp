@@ -144,6 +144,9 @@ TEST(ConverterSim, CommandLineOptions) {
         {"converter", {{"silentname", "1"}}, true,
          "converter \"TINI\" version 1.06, unit 255, silent to the device-name read"},
         {"converter", {{"version", "1.7"}}, false, ""},
+        // A leading zero is a decimal digit, not an octal prefix.
+        {"converter", {{"version", "0.99"}}, true, "converter \"TINI\" version 0.99, unit 255"},
+        {"converter", {{"version", "01.07"}}, true, "converter \"TINI\" version 1.07, unit 255"},
         {"converter", {{"name", std::string(21, 'x')}}, false, ""},
         {"converter", {{"unit", "1"}}, false, ""},
         {"vexo", {{"colour", "red"}}, false, ""},
