@@ -522,6 +522,40 @@ TEST_F(PellixFixture, AddressAndKeepDaysExitChecks) {
     EXPECT_EQ(f.ActiveControl(), &f.MinAddressAdvEdit);
 }
 
+TEST_F(PellixFixture, ServerAddressIsTheOneTheFourFieldsShow) {
+    // The TCP client gets the address as the edit's fields read it, never the raw text:
+    // a resolver takes "010" as octal and "10.5" as 10.0.0.5, another converter than
+    // the one shown and saved.
+    auto& f = MakeForm();
+    ASSERT_TRUE(f.EthernetdxfCheckBox.Checked());
+    struct Case {
+        const char* typed;
+        const char* address;
+    };
+    for (const Case& c : {Case{"192.168.010.5", "192.168.10.5"}, Case{"10.5", "10.5.0.0"},
+                          Case{"192.168.1.", "192.168.1.0"}}) {
+        f.IPumIPEdit.focus();
+        f.IPumIPEdit.type(c.typed);
+        f.IPumIPEdit.leave();
+        auto* tcp = dynamic_cast<TTCPModbusClient*>(f.Client());
+        ASSERT_NE(tcp, nullptr);
+        EXPECT_EQ(tcp->ServerAddress(), c.address) << c.typed;
+        tcp->SetServerAddress("");
+        f.IPumIPEdit.focus();
+        f.IPumIPEdit.type(c.typed);
+        f.IPumIPEdit.pressKey(platform::keys::Enter);
+        EXPECT_EQ(tcp->ServerAddress(), c.address) << c.typed;
+        // A new client of the mode box takes the same address.
+        f.EthernetdxfCheckBox.click();
+        EXPECT_EQ(dynamic_cast<TTCPModbusClient*>(f.Client())->ServerAddress(), c.address) << c.typed;
+    }
+    // Connect hands it over again right before opening the link.
+    f.IPumIPEdit.focus();
+    f.IPumIPEdit.type("127.0.0.010");
+    f.ConnectVrButton.click();
+    EXPECT_EQ(dynamic_cast<TTCPModbusClient*>(f.Client())->ServerAddress(), "127.0.0.10");
+}
+
 TEST_F(PellixFixture, SetStaticConfigurationMakesTheStaticSettingsCurrent) {
     Sim->install<sim::VexoBoard>(Vexo(102));
     StartTcp("127.0.0.82");
