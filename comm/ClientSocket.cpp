@@ -1,5 +1,7 @@
 #include "comm/ClientSocket.h"
 
+#include <arpa/inet.h>
+
 #include <cerrno>
 #include <cstring>
 #include <netdb.h>
@@ -317,6 +319,50 @@ void ClientSocket::closeFd()
     FOut.clear();
     FOutPos = 0;
     FOutBlocked = false;
+}
+
+} // namespace comm
+
+namespace {
+
+comm::ClientSocket::Endpoint endpointOf(const sockaddr_storage& ss)
+{
+    comm::ClientSocket::Endpoint e;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (ss.ss_family == AF_INET) {
+        const auto& in = reinterpret_cast<const sockaddr_in&>(ss);
+        if (::inet_ntop(AF_INET, &in.sin_addr, text, sizeof text))
+            e.Address = text;
+        e.Port = ntohs(in.sin_port);
+    } else if (ss.ss_family == AF_INET6) {
+        const auto& in6 = reinterpret_cast<const sockaddr_in6&>(ss);
+        if (::inet_ntop(AF_INET6, &in6.sin6_addr, text, sizeof text))
+            e.Address = text;
+        e.Port = ntohs(in6.sin6_port);
+    }
+    return e;
+}
+
+} // namespace
+
+namespace comm {
+
+ClientSocket::Endpoint ClientSocket::localEndpoint() const
+{
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    if (FState != State::Connected || ::getsockname(FFd, reinterpret_cast<sockaddr*>(&ss), &len) != 0)
+        return {};
+    return endpointOf(ss);
+}
+
+ClientSocket::Endpoint ClientSocket::remoteEndpoint() const
+{
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    if (FState != State::Connected || ::getpeername(FFd, reinterpret_cast<sockaddr*>(&ss), &len) != 0)
+        return {};
+    return endpointOf(ss);
 }
 
 } // namespace comm

@@ -49,6 +49,15 @@ public:
     // The bytes of the current read event (empty outside OnRead).
     virtual std::vector<std::uint8_t> receiveAll();
 
+    // The two ends of the connection as the kernel sees them (empty address and
+    // port 0 while not connected).
+    struct Endpoint {
+        std::string Address;
+        int Port = 0;
+    };
+    virtual Endpoint localEndpoint() const;
+    virtual Endpoint remoteEndpoint() const;
+
     Event OnLookup;
     Event OnConnecting;
     Event OnConnect;

@@ -2,7 +2,6 @@
 
 #include "comm/ModbusHelpers.h"
 #include "converter/IntelHex.h"
-#include "converter/SocketEndpoints.h"
 #include "converter/UInfo.h"
 
 #if PELLIX_HAVE_SERIAL
@@ -373,13 +372,14 @@ void TMainForm::ConnectVrButtonClick() {
 
 void TMainForm::TCPClientConnect(void*, comm::ClientSocket* socket) {
     LogLine("TCPModbusClientSocket OnConnect Event");
-    SocketEndpoints ends = socket ? FindSocketEndpoints(socket->address(), socket->port()) : SocketEndpoints{};
+    const auto local = socket ? socket->localEndpoint() : comm::ClientSocket::Endpoint{};
+    const auto remote = socket ? socket->remoteEndpoint() : comm::ClientSocket::Endpoint{};
     bool connected = socket && socket->connected();
     LogMemo.addLine(std::string("   Connected = ") + (connected ? "1" : "0"));
-    LogMemo.addLine("   LocalAddress = " + ends.LocalAddress);
-    LogMemo.addLine("   LocalPort = " + std::to_string(ends.LocalPort));
-    LogMemo.addLine("   RemoteAddress = " + (ends.RemoteAddress.empty() && socket ? socket->address() : ends.RemoteAddress));
-    LogMemo.addLine("   RemotePort = " + std::to_string(ends.RemotePort != 0 || !socket ? ends.RemotePort : socket->port()));
+    LogMemo.addLine("   LocalAddress = " + local.Address);
+    LogMemo.addLine("   LocalPort = " + std::to_string(local.Port));
+    LogMemo.addLine("   RemoteAddress = " + (remote.Address.empty() && socket ? socket->address() : remote.Address));
+    LogMemo.addLine("   RemotePort = " + std::to_string(remote.Port != 0 || !socket ? remote.Port : socket->port()));
     SetConnectedState();
     IdentifyDevice();
 }

@@ -77,6 +77,14 @@ TEST_F(SocketTest, ConnectReadAndPeerClose)
     EXPECT_TRUE(sock.connected());
     const int peer = listener.accept();
     ASSERT_GE(peer, 0);
+    // Both ends as the kernel sees them: the peer's view of us must match ours.
+    sockaddr_in us{};
+    socklen_t len = sizeof us;
+    ASSERT_EQ(::getpeername(peer, reinterpret_cast<sockaddr*>(&us), &len), 0);
+    EXPECT_EQ(sock.remoteEndpoint().Address, "127.0.0.18");
+    EXPECT_EQ(sock.remoteEndpoint().Port, 502);
+    EXPECT_EQ(sock.localEndpoint().Port, ntohs(us.sin_port));
+    EXPECT_FALSE(sock.localEndpoint().Address.empty());
     const std::uint8_t request[] = {1, 2, 3};
     EXPECT_EQ(sock.sendBuf(request, 3), 3u);
     std::uint8_t got[3];
@@ -89,6 +97,8 @@ TEST_F(SocketTest, ConnectReadAndPeerClose)
     EXPECT_EQ(log.back(), "disconnect");
     EXPECT_FALSE(sock.active());
     EXPECT_EQ(sock.sendBuf(request, 3), 0u);
+    EXPECT_EQ(sock.remoteEndpoint().Port, 0);   // nothing to tell once closed
+    EXPECT_TRUE(sock.localEndpoint().Address.empty());
 }
 
 TEST_F(SocketTest, CloseRaisesDisconnectOnlyWhenConnected)
