@@ -469,7 +469,12 @@ void TTermiosDevice::WaitSent()
     // tcdrain returns at once on a pseudo-terminal; on a line held by flow control
     // WakeWriter ends it by discarding the output.
     FDraining = true;
-    ::tcdrain(FFd);
+    // A wake made before the wait began (a close just after the writer's last check)
+    // is still pending on the eventfd; waiting then could last as long as flow control
+    // holds the line, so there is nothing to wait for.
+    pollfd pending{FWriterWake, POLLIN, 0};
+    if (::poll(&pending, 1, 0) == 0)
+        ::tcdrain(FFd);
     FDraining = false;
 }
 
