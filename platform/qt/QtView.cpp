@@ -128,7 +128,9 @@ struct Adapter {
             outer->setVisible(control->Visible());
         outer->setEnabled(control->Enabled());
         outer->setToolTip(q(control->Hint()));
-        if (control->Width() > 0) outer->setMinimumWidth(control->Width());
+        // A control's width is its own: a caption label beside it comes on top.
+        QWidget* sized = inner && inner != outer && inner->parentWidget() == outer ? inner : outer;
+        if (control->Width() > 0) sized->setMinimumWidth(control->Width());
         if (control->Height() > 0) outer->setMinimumHeight(control->Height());
         if (inner) applyFont(inner, *control);
         sync();
