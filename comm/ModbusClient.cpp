@@ -219,21 +219,28 @@ void TModbusClient::ArmModbusTimer(std::uint32_t Interval)
 
 void TModbusClient::RaiseSend(const std::uint8_t* Data, std::uint16_t Length)
 {
-    LogText(1, "S: " + BytesToHexStr(Data, Length));
+    if (Logs(1))
+        WriteToLogFile("S: " + BytesToHexStr(Data, Length));
     if (OnSend && !FDestroying)
         OnSend(this, Data, Length);
 }
 
 void TModbusClient::RaiseReceiv(const std::uint8_t* Data, std::uint16_t Length)
 {
-    LogText(1, "R: " + BytesToHexStr(Data, Length));
+    if (Logs(1))
+        WriteToLogFile("R: " + BytesToHexStr(Data, Length));
     if (OnReceiv && !FDestroying)
         OnReceiv(this, Data, Length);
 }
 
+bool TModbusClient::Logs(int Level) const
+{
+    return FLogFileEnabled && FLogFileLevel >= 1 && FLogFileLevel >= Level;
+}
+
 void TModbusClient::LogText(int Level, const std::string& Text)
 {
-    if (FLogFileEnabled && FLogFileLevel >= 1 && FLogFileLevel >= Level)
+    if (Logs(Level))
         WriteToLogFile(Text);
 }
 
@@ -291,19 +298,25 @@ bool TModbusClient::Complete(bool Exception, std::uint8_t Unit, const std::uint8
     return true;
 }
 
-void TModbusClient::ModbusTimerEvent()
+bool TModbusClient::RepeatOnTimeout()
 {
     if (!CurrentRequest()) {
         FModbusTimer.setEnabled(false);
-        return;
+        return true;
     }
     if (FRetriesLeft > 0)
         --FRetriesLeft;
     if (FRetriesLeft != 0) {
         ExecuteMBStack(emRepeat);
-        return;
+        return true;
     }
-    FinalTimeout(false);
+    return false;
+}
+
+void TModbusClient::ModbusTimerEvent()
+{
+    if (!RepeatOnTimeout())
+        FinalTimeout(false);
 }
 
 bool TModbusClient::FinalTimeout(bool Hold)

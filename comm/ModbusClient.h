@@ -164,6 +164,9 @@ protected:
     virtual bool ExecuteMBStack(TExchangeMode Mode) = 0;
     // The request timer expired. Default: repeat, or FinalTimeout(false).
     virtual void ModbusTimerEvent();
+    // The first step of every request time-out: nothing current (timer stopped) or a
+    // repeat sent returns true; false means the repeats are used up.
+    bool RepeatOnTimeout();
 
     // Queue operations.
     void InitMBStack();
@@ -180,6 +183,8 @@ protected:
     void ArmModbusTimer(std::uint32_t Interval);           // disable, interval, enable
     void RaiseSend(const std::uint8_t* Data, std::uint16_t Length);    // "S: " log, OnSend
     void RaiseReceiv(const std::uint8_t* Data, std::uint16_t Length);  // "R: " log, OnReceiv
+    // Whether a line of this level goes to the log file (so a hot path builds no text for nothing).
+    bool Logs(int Level) const;
     // Writes Text when logging is enabled and LogFileLevel >= Level.
     void LogText(int Level, const std::string& Text);
     // End the current request with its reply; then the next one is sent.

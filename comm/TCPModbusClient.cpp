@@ -160,16 +160,8 @@ bool TTCPModbusClient::ExecuteMBStack(TExchangeMode Mode)
 
 void TTCPModbusClient::ModbusTimerEvent()
 {
-    if (!CurrentRequest()) {
-        FModbusTimer.setEnabled(false);
+    if (RepeatOnTimeout())
         return;
-    }
-    if (FRetriesLeft > 0)
-        --FRetriesLeft;
-    if (FRetriesLeft != 0) {
-        ExecuteMBStack(emRepeat);
-        return;
-    }
     if (!FReconnect) {
         FinalTimeout(false);
         return;

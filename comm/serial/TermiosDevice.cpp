@@ -237,9 +237,8 @@ bool TTermiosDevice::SetState(const TDeviceControlBlock& dcb)
     return all;
 }
 
-bool TTermiosDevice::SetDTR(bool on)
+bool TTermiosDevice::SetModemBit(int bit, bool on)
 {
-    int bit = TIOCM_DTR;
     if (FFd < 0 || ::ioctl(FFd, on ? TIOCMBIS : TIOCMBIC, &bit) != 0) {
         Fail(FFd < 0 ? EBADF : errno);
         return false;
@@ -247,15 +246,9 @@ bool TTermiosDevice::SetDTR(bool on)
     return true;
 }
 
-bool TTermiosDevice::SetRTS(bool on)
-{
-    int bit = TIOCM_RTS;
-    if (FFd < 0 || ::ioctl(FFd, on ? TIOCMBIS : TIOCMBIC, &bit) != 0) {
-        Fail(FFd < 0 ? EBADF : errno);
-        return false;
-    }
-    return true;
-}
+bool TTermiosDevice::SetDTR(bool on) { return SetModemBit(TIOCM_DTR, on); }
+
+bool TTermiosDevice::SetRTS(bool on) { return SetModemBit(TIOCM_RTS, on); }
 
 bool TTermiosDevice::SetBreak(bool on)
 {

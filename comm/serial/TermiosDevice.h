@@ -49,6 +49,7 @@ public:
 
 private:
     void Fail(int err) { FLastError = err; }
+    bool SetModemBit(int bit, bool on);
     static void Signal(int fd);
     static void Drain(int fd);
     unsigned LineErrorEvents();

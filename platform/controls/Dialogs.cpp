@@ -53,9 +53,9 @@ void ScriptedDialogs::exceptionBox(const std::string& message, const std::string
     if (onShow) onShow(r);
 }
 
-std::optional<std::string> ScriptedDialogs::openFile(const FileDialogRequest& request) {
+std::optional<std::string> ScriptedDialogs::answerFileDialog(Kind kind, const FileDialogRequest& request) {
     Record r;
-    r.kind = Kind::Open;
+    r.kind = kind;
     r.caption = request.Title;
     r.request = request;
     if (!FFileNames.empty()) {
@@ -67,18 +67,12 @@ std::optional<std::string> ScriptedDialogs::openFile(const FileDialogRequest& re
     return r.fileName;
 }
 
+std::optional<std::string> ScriptedDialogs::openFile(const FileDialogRequest& request) {
+    return answerFileDialog(Kind::Open, request);
+}
+
 std::optional<std::string> ScriptedDialogs::saveFile(const FileDialogRequest& request) {
-    Record r;
-    r.kind = Kind::Save;
-    r.caption = request.Title;
-    r.request = request;
-    if (!FFileNames.empty()) {
-        r.fileName = FFileNames.front();
-        FFileNames.pop_front();
-    }
-    FRecords.push_back(r);
-    if (onShow) onShow(r);
-    return r.fileName;
+    return answerFileDialog(Kind::Save, request);
 }
 
 std::vector<ScriptedDialogs::Record> ScriptedDialogs::messages() const {

@@ -96,6 +96,8 @@ public:
     std::function<void(const Record&)> onShow;
 
 private:
+    std::optional<std::string> answerFileDialog(Kind kind, const FileDialogRequest& request);
+
     std::vector<Record> FRecords;
     std::deque<ModalResult> FAnswers;
     std::deque<std::optional<std::string>> FFileNames;
