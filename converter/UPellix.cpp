@@ -178,6 +178,9 @@ TMainForm::TMainForm(platform::Application& app) : Form(app) {
     h.StopwatchStop = [this] { DownloaddxfTimer.stop(); };
     h.SetButtons = [this](bool stop, bool download) {
         StopVrDemoButton.setEnabled(stop);
+        // A download that ends after the board dropped the link leaves them as a
+        // Disconnect does: disabled until the next identification.
+        download = download && LinkUp();
         DownloadVrDemoButton.setEnabled(download);
         GetCrcVrDemoButton.setEnabled(download);
     };
