@@ -136,10 +136,8 @@ TEST_F(QuorvelScreenshot, SplashThenMainWindowWithLiveValues)
     EXPECT_TRUE(loop.runUntil([] { return quorvel::Info == nullptr; }, 2000));
     save(splashPicture, "quorvel_splash.png");
     // Dialog frame without icons, 497 x 223, the picture at (8, 32), on white.
-    EXPECT_EQ(splashFrame.client, QSize(497, 223));
-    EXPECT_FALSE(splashFrame.resizable);
-    EXPECT_FALSE(splashFrame.closable);
-    EXPECT_FALSE(splashFrame.minimizable);
+    EXPECT_EQ(splashFrame, (Frame{.client = {497, 223}, .resizable = false, .maximizable = false,
+                                  .minimizable = false, .closable = false}));
     EXPECT_EQ(pictureGeometry, QRect(8, 32, 489, 129));
     const QImage splashImage = splashPicture.toImage();
     for (QPoint p : {QPoint(2, 2), QPoint(4, 200), QPoint(250, 20), QPoint(494, 180)})
@@ -149,13 +147,9 @@ TEST_F(QuorvelScreenshot, SplashThenMainWindowWithLiveValues)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(onlyCurrentPagesVisible(window));
-    // Single frame of 720 x 540 with system menu, minimise and help; never larger.
-    const Frame frame = viewcheck::frameOf(window);
-    EXPECT_EQ(frame.client, QSize(720, 540));
-    EXPECT_FALSE(frame.resizable);
-    EXPECT_FALSE(frame.maximizable);
-    EXPECT_TRUE(frame.minimizable);
-    EXPECT_TRUE(frame.closable);
+    // Single frame of 720 x 540 with system menu and minimise (a help button shows only
+    // without minimise); never larger.
+    EXPECT_EQ(viewcheck::frameOf(window), (Frame{.client = {720, 540}, .resizable = false, .maximizable = false}));
 
     form.ConnectVrButton.click();
     ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
@@ -194,13 +188,8 @@ TEST_F(QuorvelScreenshot, ErrorWindowStaysOnTopCentredOnTheMainWindow)
     ASSERT_TRUE(error->isVisible());
 
     // Dialog frame with a close box only, on top, 271 x 94, centred on the main window.
-    const Frame frame = viewcheck::frameOf(error);
-    EXPECT_EQ(frame.client, QSize(271, 94));
-    EXPECT_FALSE(frame.resizable);
-    EXPECT_TRUE(frame.closable);
-    EXPECT_FALSE(frame.minimizable);
-    EXPECT_FALSE(frame.help);
-    EXPECT_TRUE(frame.onTop);
+    EXPECT_EQ(viewcheck::frameOf(error), (Frame{.client = {271, 94}, .resizable = false, .maximizable = false,
+                                               .minimizable = false, .onTop = true}));
     const QPointF offCentre = error->frameGeometry().toRectF().center() - main->frameGeometry().toRectF().center();
     EXPECT_LE(std::abs(offCentre.x()), 1.5);
     EXPECT_LE(std::abs(offCentre.y()), 1.5);

@@ -98,21 +98,14 @@ TEST_F(PellixScreenshot, InfoWindowThenEveryPageWithTheLongestValues) {
     ASSERT_FALSE(infoPicture.isNull());
     EXPECT_TRUE(infoPicture.save(PELLIX_SCREENSHOT_DIR "/pellix_info.png"));
     // Dialog frame without icons, its form's client size.
-    EXPECT_EQ(infoFrame.client, QSize(info.ClientWidth(), info.ClientHeight()));
-    EXPECT_FALSE(infoFrame.resizable);
-    EXPECT_FALSE(infoFrame.closable);
-    EXPECT_FALSE(infoFrame.minimizable);
+    EXPECT_EQ(infoFrame, (viewcheck::Frame{.client = {info.ClientWidth(), info.ClientHeight()}, .resizable = false,
+                                           .maximizable = false, .minimizable = false, .closable = false}));
 
     QWidget* window = view.windowOf(form);
     ASSERT_NE(window, nullptr);
     // Single frame of 641 x 396 with the system menu and minimise only.
-    const viewcheck::Frame frame = viewcheck::frameOf(window);
-    EXPECT_EQ(frame.client, QSize(641, 396));
-    EXPECT_FALSE(frame.resizable);
-    EXPECT_FALSE(frame.maximizable);
-    EXPECT_TRUE(frame.minimizable);
-    EXPECT_TRUE(frame.closable);
-    EXPECT_FALSE(frame.help);
+    EXPECT_EQ(viewcheck::frameOf(window),
+              (viewcheck::Frame{.client = {641, 396}, .resizable = false, .maximizable = false}));
 
     form.ConnectVrButton.click();
     ASSERT_TRUE(loop.runUntil([&] { return form.Caption() == "Vexo Manager v1.01 [VEXO]"; }, 5000));

@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,13 @@ struct Frame {
     bool closable = true;
     bool help = false;
     bool onTop = false;
+    bool operator==(const Frame&) const = default;
 };
+inline void PrintTo(const Frame& f, std::ostream* os) {
+    *os << f.client.width() << " x " << f.client.height() << (f.resizable ? " resizable" : " fixed")
+        << (f.maximizable ? " maximise" : "") << (f.minimizable ? " minimise" : "") << (f.closable ? " close" : "")
+        << (f.help ? " help" : "") << (f.onTop ? " on top" : "");
+}
 inline Frame frameOf(const QWidget* window) {
     const Qt::WindowFlags f = window->windowFlags();
     const bool custom = (f & Qt::CustomizeWindowHint) != 0;

@@ -121,15 +121,21 @@ TEST_F(ViewTest, TheFrameIsTheFormsBorderStyleIconsAndClientSize) {
     struct Case {
         BorderStyle border;
         unsigned icons;
-        bool resizable, maximizable, minimizable, closable, help;
+        viewcheck::Frame frame;
     };
+    const QSize client(271, 94);
     const Case cases[] = {
-        {BorderStyle::Sizeable, biSystemMenu | biMinimize | biMaximize, true, true, true, true, false},
-        {BorderStyle::Single, biSystemMenu | biMinimize | biMaximize, false, false, true, true, false},
-        {BorderStyle::Single, biSystemMenu | biMinimize | biHelp, false, false, true, true, false},
-        {BorderStyle::Single, biSystemMenu | biHelp, false, false, false, true, true},
-        {BorderStyle::Dialog, biSystemMenu | biMinimize, false, false, false, true, false},
-        {BorderStyle::Dialog, 0, false, false, false, false, false},
+        {BorderStyle::Sizeable, biSystemMenu | biMinimize | biMaximize, {.client = client}},
+        {BorderStyle::Single, biSystemMenu | biMinimize | biMaximize,
+         {.client = client, .resizable = false, .maximizable = false}},
+        {BorderStyle::Single, biSystemMenu | biMinimize | biHelp,
+         {.client = client, .resizable = false, .maximizable = false}},
+        {BorderStyle::Single, biSystemMenu | biHelp,
+         {.client = client, .resizable = false, .maximizable = false, .minimizable = false, .help = true}},
+        {BorderStyle::Dialog, biSystemMenu | biMinimize,
+         {.client = client, .resizable = false, .maximizable = false, .minimizable = false}},
+        {BorderStyle::Dialog, 0,
+         {.client = client, .resizable = false, .maximizable = false, .minimizable = false, .closable = false}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -140,17 +146,13 @@ TEST_F(ViewTest, TheFrameIsTheFormsBorderStyleIconsAndClientSize) {
         form.setClientSize(271, 94);
         Label text{form, "Some text"};
         QWidget* window = shown(form);
-        const viewcheck::Frame f = viewcheck::frameOf(window);
-        EXPECT_EQ(f.client, QSize(271, 94));
-        EXPECT_EQ(f.resizable, c.resizable);
-        EXPECT_EQ(f.maximizable, c.maximizable);
-        EXPECT_EQ(f.minimizable, c.minimizable);
-        EXPECT_EQ(f.closable, c.closable);
-        EXPECT_EQ(f.help, c.help);
+        EXPECT_EQ(viewcheck::frameOf(window), c.frame);
         // Content that would need more room does not stretch a fixed window.
         text.setCaption(std::string(200, 'W'));
         settle();
-        EXPECT_EQ(window->size(), c.resizable ? window->size() : QSize(271, 94));
+        if (!c.frame.resizable) {
+            EXPECT_EQ(window->size(), client);
+        }
     }
 }
 
