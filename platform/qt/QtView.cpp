@@ -747,9 +747,17 @@ struct EditAdapter : CaptionedAdapter {
         showCaption(e.LabelCaption(), e.LabelMargin());
     }
     // As wide as the longest value the edit accepts; an edit without a limit takes
-    // what the layout gives it.
+    // what the layout gives it. Worked out again only when what it depends on changes.
+    std::optional<std::array<int, 4>> widthFor;
+    int width = -1;
     int naturalWidth() override {
         auto& e = static_cast<Edit&>(*control);
+        const std::array<int, 4> key{e.MaxLength(), static_cast<int>(e.Type()), e.Signed() ? 1 : 0,
+                                     inner->fontMetrics().height()};
+        if (differs(widthFor, key)) width = longestValueWidth(e);
+        return width;
+    }
+    int longestValueWidth(Edit& e) {
         auto* line = static_cast<QLineEdit*>(inner);
         QString longest;
         if (dynamic_cast<IPEdit*>(&e)) {
