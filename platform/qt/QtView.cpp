@@ -13,8 +13,11 @@
 //   Tab page    the page control's tabs take 19 px at its top, its frame 2 px at the other
 //               sides; controls start 4 px inside the page. So a page control W x H
 //               holds controls in (W - 12) x (H - 29).
-//   Window      a form's Row/Column/Grid panels have no margins; the form keeps 4 px round
-//               its content; a status bar takes the bottom 19 px of the client area.
+//   Panels      Row, Column and Grid have no margins and are as large as their controls
+//               (unless they hold a memo, chart or page control, which take the room
+//               left); a grid column is as wide as its widest cell. Group boxes fill the
+//               width of their column. The form keeps 4 px round its content; a status
+//               bar takes the bottom 19 px of the client area.
 //   Widths      an edit is as wide as its MaxLength in its widest allowed character, and
 //               a sign more when Signed (a Width given wins); a label as wide as the
 //               widest text it has shown; a progress bar as wide as its room; a
@@ -1161,6 +1164,7 @@ bool captioned(const Control* c) { return dynamic_cast<const Edit*>(c) || dynami
 // at the left (a label where its alignment says), in the middle of a row's height.
 // Boxes and captioned fields fill their room.
 Qt::Alignment cellAlignment(const Control* c, bool inRow) {
+    if (dynamic_cast<const Panel*>(c) && !expands(c)) return inRow ? Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop;
     if (dynamic_cast<const Container*>(c) || dynamic_cast<const RadioGroup*>(c) ||
         dynamic_cast<const ProgressBar*>(c) || captioned(c) || expands(c))
         return {};
@@ -1296,6 +1300,9 @@ QWidget* QtViewImpl::build(Control& control) {
     }
     if (auto* ct = dynamic_cast<Container*>(&control)) {
         auto* w = new QWidget();
+        // A row, column or grid is as large as its controls, unless one of them takes
+        // the room (so a row in a grid's cell does not push the next column away).
+        if (!expands(ct)) w->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
         QLayout* layout = makeLayout(*ct, w);
         auto a = std::make_unique<ContainerAdapter>(*this, control);
         a->outer = w;

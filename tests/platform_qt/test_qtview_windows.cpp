@@ -53,7 +53,7 @@ class MetricsForm : public Form {
 public:
     explicit MetricsForm(Application& app) : Form(app) {
         setClientSize(400, 300);
-        for (Edit* e : {&First, &Second}) e->setMaxLength(3);
+        for (Edit* e : {&First, &Second, &Value}) e->setMaxLength(3);
         created();
     }
     GroupBox Box{*this, " Two edits "};
@@ -65,6 +65,11 @@ public:
     Button Push{Others, "Push"};
     Led Lamp{Others};
     ProgressBar Progress{Others};
+    Grid Settings{*this, 2};
+    Row ValueRow{Settings};
+    Edit Value{ValueRow, "Value", EditType::Numeric};
+    UpDown ValueUpDown{ValueRow, &Value};
+    Label Unit{Settings, "min"};
     PageControl Pages{*this};
     TabSheet Page{Pages, "Page"};
     Label OnPage{Page, "On the page"};
@@ -101,6 +106,11 @@ TEST_F(ViewTest, MetricsAPageAuthorCountsOn) {
     EXPECT_EQ(second.top() - first.bottom() - 1, 4);
     EXPECT_EQ(box.bottom() - second.bottom(), 6);
     EXPECT_EQ(box.height(), 25 * 2 + 21);
+
+    // A grid's next column starts 4 px after the widest cell; an up-down is 15 x 21.
+    const QRect valueRow = inWindow(form, form.ValueRow);
+    EXPECT_EQ(inWindow(form, form.Unit).left(), valueRow.right() + 1 + 4);
+    EXPECT_EQ(inWindow(form, form.ValueUpDown).size(), QSize(15, 21));
 
     // A tab page: 19 px of tabs above it, a 2 px frame at its other sides, controls
     // 4 px inside.
