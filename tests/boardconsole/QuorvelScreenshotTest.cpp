@@ -127,3 +127,61 @@ TEST_F(QuorvelScreenshot, SplashThenMainWindowWithLiveValues)
     }
     simulator.stop();
 }
+
+TEST_F(QuorvelScreenshot, SettingTabsAfterAReadFromTheBoard)
+{
+    // A board with temperature correction, so the Timers tab shows all it can.
+    sim::Simulator simulator;
+    simulator.install<sim::J7Board>(sim::J7Options{.boardType = 1});
+    std::string error;
+    ASSERT_TRUE(simulator.startTcp("127.0.0.61", 502, &error)) << error;
+    std::ofstream(dir / "Quorvel.ini") << "[Connection]\nMode=0\nIP1=127\nIP2=0\nIP3=0\nIP4=61\n"
+                                          "[BoardType]\nBoardTypeIndex=1\n";
+
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "quorvel_screenshot_tests";
+    char* argv[] = {name, nullptr};
+    QApplication qapp(argc, argv);
+    {
+        platform::qt::QtEventLoop loop;
+        platform::ScriptedDialogs dialogs;
+        platform::Application app(loop, dialogs);
+        platform::qt::QtView view(app);
+        quorvel::TForm1& form = quorvel::CreateQuorvelForms(app);
+        form.Show();
+        ASSERT_TRUE(loop.runUntil([] { return quorvel::Info == nullptr; }, 3000));
+        QWidget* window = view.windowOf(form);
+        ASSERT_NE(window, nullptr);
+        form.ConnectVrButton.click();
+        ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
+
+        const struct {
+            platform::TabSheet& tab;
+            const char* file;
+        } tabs[] = {
+            {form.SettingsTabSheet, "quorvel_settings_tab.png"}, {form.HeatingTabSheet, "quorvel_heating_tab.png"},
+            {form.CoolingTabSheet, "quorvel_cooling_tab.png"},   {form.CascadeTabSheet, "quorvel_cascade_tab.png"},
+            {form.InOutTabSheet, "quorvel_inout_tab.png"},       {form.TimersTabSheet, "quorvel_timers_tab.png"},
+            {form.CalibrationTabSheet, "quorvel_calibration_tab.png"},
+        };
+        for (const auto& t : tabs) {
+            const std::size_t before = simulator.requestCount();
+            form.MainPageControl.selectPage(t.tab);
+            // The tab's reads are answered; then the view repaints.
+            ASSERT_TRUE(loop.runUntil(
+                [&] { return simulator.requestCount() > before && form.ModbusClient()->StackCount() == 0; }, 5000))
+                << t.file;
+            loop.runUntil([] { return false; }, 150);
+            EXPECT_TRUE(window->grab().save((std::string(QUORVEL_SCREENSHOT_DIR "/") + t.file).c_str())) << t.file;
+        }
+        // What the board holds reached the tabs.
+        EXPECT_EQ(form.SupplyAirAdvEdit.Text(), "20");
+        EXPECT_EQ(form.TCorStartAdvMaskEdit.Text(), " 8:00");
+
+        form.ConnectVrButton.click();
+        loop.runUntil([&] { return form.ConnectVrButton.Caption() == "Connect"; }, 3000);
+        EXPECT_TRUE(dialogs.empty());
+    }
+    simulator.stop();
+}
