@@ -23,9 +23,15 @@ bool Within(double value, const NumberRule& rule)
     return value >= rule.Min && value <= rule.Max;
 }
 
+// The number in the two characters of an "HH:MM" field from `from`. A field typed
+// but not yet aligned by the mask ("7 :30" right after typing "7:30" and Enter) holds
+// its digits on the left, so blanks count on both sides; a blank field is no number.
 std::int32_t FieldNumber(std::string_view text, std::size_t from)
 {
-    return platform::StrToInt(from < text.size() ? text.substr(from, 2) : std::string_view{});
+    std::string_view field = from < text.size() ? text.substr(from, 2) : std::string_view{};
+    while (!field.empty() && field.back() == ' ')
+        field.remove_suffix(1);
+    return platform::StrToInt(field);
 }
 
 } // namespace
