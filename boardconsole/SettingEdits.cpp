@@ -34,6 +34,17 @@ std::int32_t FieldNumber(std::string_view text, std::size_t from)
     return platform::StrToInt(field);
 }
 
+// Leaving the field and Enter in it run the same check-and-write.
+template <class Handler>
+void BindExit(platform::Edit& edit, Handler handler)
+{
+    edit.OnExit = handler;
+    edit.OnKeyPress = [handler](char& Key) {
+        if (Key == platform::keys::Enter)
+            handler();
+    };
+}
+
 } // namespace
 
 std::optional<std::uint16_t> ConvertNumber(std::string_view text, const NumberRule& rule)
@@ -114,11 +125,7 @@ SettingEdits::SettingEdits(platform::Application& app, RegisterWriter write) : F
 const NumberRow& SettingEdits::add(NumberRow row)
 {
     const NumberRow& kept = FNumbers.emplace_back(std::move(row));
-    kept.Edit->OnExit = [this, &kept] { NumberExit(kept); };
-    kept.Edit->OnKeyPress = [this, &kept](char& Key) {
-        if (Key == platform::keys::Enter)
-            NumberExit(kept);
-    };
+    BindExit(*kept.Edit, [this, &kept] { NumberExit(kept); });
     return kept;
 }
 
@@ -164,11 +171,7 @@ const ListRow& SettingEdits::add(ListRow row)
 const TimeRow& SettingEdits::add(TimeRow row)
 {
     const TimeRow& kept = FTimes.emplace_back(std::move(row));
-    kept.Edit->OnExit = [this, &kept] { TimeExit(kept); };
-    kept.Edit->OnKeyPress = [this, &kept](char& Key) {
-        if (Key == platform::keys::Enter)
-            TimeExit(kept);
-    };
+    BindExit(*kept.Edit, [this, &kept] { TimeExit(kept); });
     return kept;
 }
 

@@ -44,8 +44,29 @@ protected:
         platform::setProgramFolder("");
         std::filesystem::remove_all(dir);
     }
+    // A J7 board on TCP at 127.0.0.<last>, and the ini that points the window at it.
+    void startBoard(sim::Simulator& simulator, int last, sim::J7Options options = {}, const std::string& more = "")
+    {
+        simulator.install<sim::J7Board>(options);
+        std::string error;
+        ASSERT_TRUE(simulator.startTcp("127.0.0." + std::to_string(last), 502, &error)) << error;
+        std::ofstream(dir / "Quorvel.ini") << "[Connection]\nMode=0\nIP1=127\nIP2=0\nIP3=0\nIP4=" << last << "\n"
+                                              << more;
+    }
     std::filesystem::path dir;
     std::filesystem::path oldCwd;
+};
+
+// Qt on the offscreen platform, with the window layer's application and view over it.
+struct QtSession {
+    int argc = 1;
+    char name[25] = "quorvel_screenshot_tests";
+    char* argv[2] = {name, nullptr};
+    QApplication qapp{(setenv("QT_QPA_PLATFORM", "offscreen", 1), argc), argv};
+    platform::qt::QtEventLoop loop;
+    platform::ScriptedDialogs dialogs;
+    platform::Application app{loop, dialogs};
+    platform::qt::QtView view{app};
 };
 
 } // namespace
@@ -53,23 +74,14 @@ protected:
 TEST_F(QuorvelScreenshot, SplashThenMainWindowWithLiveValues)
 {
     sim::Simulator simulator;
-    simulator.install<sim::J7Board>();
-    std::string error;
-    ASSERT_TRUE(simulator.startTcp("127.0.0.56", 502, &error)) << error;
-    std::ofstream(dir / "Quorvel.ini") << "[Connection]\nMode=0\nIP1=127\nIP2=0\nIP3=0\nIP4=56\n";
-
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int argc = 1;
-    char name[] = "quorvel_screenshot_tests";
-    char* argv[] = {name, nullptr};
-    QApplication qapp(argc, argv);
+    startBoard(simulator, 56);
     {
-        platform::qt::QtEventLoop loop;
-        platform::ScriptedDialogs dialogs;
-        platform::Application app(loop, dialogs);
-        platform::qt::QtView view(app);
+        QtSession qt;
+        platform::qt::QtEventLoop& loop = qt.loop;
+        platform::ScriptedDialogs& dialogs = qt.dialogs;
+        platform::qt::QtView& view = qt.view;
 
-        quorvel::TForm1& form = quorvel::CreateQuorvelForms(app);
+        quorvel::TForm1& form = quorvel::CreateQuorvelForms(qt.app);
         ASSERT_NE(quorvel::Info, nullptr);
         boardconsole::TInfo* splash = quorvel::Info;
 
@@ -132,23 +144,13 @@ TEST_F(QuorvelScreenshot, SettingTabsAfterAReadFromTheBoard)
 {
     // A board with temperature correction, so the Timers tab shows all it can.
     sim::Simulator simulator;
-    simulator.install<sim::J7Board>(sim::J7Options{.boardType = 1});
-    std::string error;
-    ASSERT_TRUE(simulator.startTcp("127.0.0.61", 502, &error)) << error;
-    std::ofstream(dir / "Quorvel.ini") << "[Connection]\nMode=0\nIP1=127\nIP2=0\nIP3=0\nIP4=61\n"
-                                          "[BoardType]\nBoardTypeIndex=1\n";
-
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int argc = 1;
-    char name[] = "quorvel_screenshot_tests";
-    char* argv[] = {name, nullptr};
-    QApplication qapp(argc, argv);
+    startBoard(simulator, 61, {.boardType = 1}, "[BoardType]\nBoardTypeIndex=1\n");
     {
-        platform::qt::QtEventLoop loop;
-        platform::ScriptedDialogs dialogs;
-        platform::Application app(loop, dialogs);
-        platform::qt::QtView view(app);
-        quorvel::TForm1& form = quorvel::CreateQuorvelForms(app);
+        QtSession qt;
+        platform::qt::QtEventLoop& loop = qt.loop;
+        platform::ScriptedDialogs& dialogs = qt.dialogs;
+        platform::qt::QtView& view = qt.view;
+        quorvel::TForm1& form = quorvel::CreateQuorvelForms(qt.app);
         form.Show();
         ASSERT_TRUE(loop.runUntil([] { return quorvel::Info == nullptr; }, 3000));
         QWidget* window = view.windowOf(form);
