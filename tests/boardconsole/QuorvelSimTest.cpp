@@ -324,6 +324,10 @@ TEST_F(QuorvelSim, SerialConnectPollAndErrorWindowSurvivesASerialReconnect)
     loop.advance(3000);
     loop.runPending();
     EXPECT_EQ(errorWindows(), 1);
+    // The stop levels' read went out after that time-out; the board must have heard it
+    // while it still does not answer. Heard only after the faults are cleared, its
+    // reply would wait in the line for the next connection and spoil its first reply.
+    ASSERT_TRUE(simulator.waitForRequests(3, 3000)) << simulator.log().describe();
 
     // The operator reconnects: the window stays open, and a good reply leaves it so.
     f.ConnectVrButton.click();
