@@ -271,8 +271,7 @@ void TParameterTransfer::FailChain(TransferFailureKind kind, std::uint8_t except
     case TransferFailureKind::Cancelled: AddLine("Transfer stopped at the " + what); break;
     }
     AddLine(ErrorText);
-    SetButtonsEnabled(true);
-    SetProgress(0);
+    GiveBackPage();
     if (OnChainFailed)
         OnChainFailed(failure);
 }
@@ -286,14 +285,32 @@ void TParameterTransfer::RunGuarded(const std::function<void()>& step)
 {
     try {
         step();
-    } catch (const std::exception& e) {
-        FForm.app().ShowException(e);
-        SetButtonsEnabled(true);
-        SetProgress(0);
+    } catch (...) {
+        FForm.app().handleException(std::current_exception());
+        GiveBackPage();
     }
 }
 
 // --- the page ------------------------------------------------------------------------------
+
+void TParameterTransfer::BeginChain(TransferDirection direction, std::function<void()> done)
+{
+    SetProgress(0);
+    SetButtonsEnabled(false);
+    if (direction == TransferDirection::Read) {
+        AddLine(ReadFromBoardText);
+        ReadAllParameters(std::move(done));
+    } else {
+        AddLine(WriteToBoardText);
+        WriteAllParameters(std::move(done));
+    }
+}
+
+void TParameterTransfer::GiveBackPage()
+{
+    SetButtonsEnabled(true);
+    SetProgress(0);
+}
 
 void TParameterTransfer::SetButtonsEnabled(bool enabled)
 {
@@ -312,13 +329,17 @@ void TParameterTransfer::AddLine(const std::string& line)
     FControls.ParametersMemo->addLine(line);
 }
 
-bool TParameterTransfer::ChooseFileToOpen(std::string& name)
+bool TParameterTransfer::LoadChosenFile()
 {
     OpenDialog.setInitialDir(platform::currentDirectory());
     if (!OpenDialog.Execute())
         return false;
-    name = OpenDialog.FileName();
-    return platform::fileExists(name);
+    const std::string name = OpenDialog.FileName();
+    if (!platform::fileExists(name))
+        return false;
+    AddLine(LoadFromFileText + name);
+    LoadConfigurationFile(name);
+    return true;
 }
 
 void TParameterTransfer::SaveButtonClick()
@@ -331,18 +352,15 @@ void TParameterTransfer::SaveButtonClick()
     FSaveFileName = SaveDialog.FileName();
     SetActiveCount(CountRules.ForSave ? CountRules.ForSave(ItemCount()) : ItemCount());
     if (FLink.Connected()) {
-        SetProgress(0);
-        SetButtonsEnabled(false);
-        AddLine(ReadFromBoardText);
-        ReadAllParameters([this] { OnBoardReadForSave(); });
+        BeginChain(TransferDirection::Read, [this] { OnBoardReadForSave(); });
         return;
     }
     // A text that is not a number stops here: the operator sees the conversion error,
     // and neither a memo line nor a file is written.
     try {
         CollectParameters(FBoardItems);
-    } catch (const std::exception& e) {
-        FForm.app().ShowException(e);
+    } catch (...) {
+        FForm.app().handleException(std::current_exception());
         return;
     }
     AddLine(SaveToFileText + FSaveFileName);
@@ -353,16 +371,10 @@ void TParameterTransfer::LoadButtonClick()
 {
     if (FRunning)
         return;
-    std::string name;
-    if (!ChooseFileToOpen(name))
+    if (!LoadChosenFile())
         return;
-    AddLine(LoadFromFileText + name);
-    LoadConfigurationFile(name);
     if (FLink.Connected()) {
-        SetProgress(0);
-        SetButtonsEnabled(false);
-        AddLine(WriteToBoardText);
-        WriteAllParameters([this] { OnBoardWritten(); });
+        BeginChain(TransferDirection::Write, [this] { OnBoardWritten(); });
         return;
     }
     ApplyParameters(FFileItems);
@@ -373,25 +385,16 @@ void TParameterTransfer::VerifyButtonClick()
     if (FRunning || !FLink.Connected())
         return;
     SetActiveCount(CountForFile());
-    SetProgress(0);
-    SetButtonsEnabled(false);
-    AddLine(ReadFromBoardText);
-    ReadAllParameters([this] { CompareParameterSets(); });
+    BeginChain(TransferDirection::Read, [this] { CompareParameterSets(); });
 }
 
 void TParameterTransfer::CompareButtonClick()
 {
     if (FRunning || !FLink.Connected())
         return;
-    std::string name;
-    if (!ChooseFileToOpen(name))
+    if (!LoadChosenFile())
         return;
-    AddLine(LoadFromFileText + name);
-    LoadConfigurationFile(name);
-    SetProgress(0);
-    SetButtonsEnabled(false);
-    AddLine(ReadFromBoardText);
-    ReadAllParameters([this] { CompareParameterSets(); });
+    BeginChain(TransferDirection::Read, [this] { CompareParameterSets(); });
 }
 
 void TParameterTransfer::OnBoardReadForSave()
@@ -400,15 +403,13 @@ void TParameterTransfer::OnBoardReadForSave()
     ApplyParameters(FBoardItems);
     AddLine(SaveToFileText + FSaveFileName);
     SaveConfigurationFile(FSaveFileName);
-    SetButtonsEnabled(true);
-    SetProgress(0);
+    GiveBackPage();
 }
 
 void TParameterTransfer::OnBoardWritten()
 {
     ApplyParameters(FFileItems);
-    SetButtonsEnabled(true);
-    SetProgress(0);
+    GiveBackPage();
 }
 
 void TParameterTransfer::CompareParameterSets()
@@ -418,8 +419,7 @@ void TParameterTransfer::CompareParameterSets()
     for (std::size_t i = 0; i < n && same; ++i)
         same = FBoardItems[i].Values == FFileItems[i].Values;
     AddLine(same ? CompareOkText : ErrorText);
-    SetButtonsEnabled(true);
-    SetProgress(0);
+    GiveBackPage();
 }
 
 } // namespace boardconsole

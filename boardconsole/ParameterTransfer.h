@@ -94,9 +94,9 @@ public:
     // --- items -----------------------------------------------------------------------
     // Reads the definition file at path for this binding table into both item arrays
     // (replacing what they held). A file that does not fit the table is refused whole:
-    // no items, and the reason as a line in the memo. A missing file gives no items and
-    // no line. Returns whether the file was taken. The active count becomes the item
-    // count. Not to be called while a chain runs (see ChainRunning).
+    // no items, the reason as a line in the memo, and false returned. A missing file
+    // gives no items and no line. The active count becomes the item count. A console
+    // does not call it while a chain runs (see ChainRunning); if it does, the chain ends.
     bool ReadDefinitionFile(const std::string& path, std::span<const ParameterBinding> bindings);
     // Frees both item arrays. A chain still running is ended first (as failed).
     void FreeParameterItems();
@@ -158,10 +158,16 @@ private:
     FunctionsStr ChainCallbacks(std::uint64_t chain);
     void FinishChain();
     void FailChain(TransferFailureKind kind, std::uint8_t exceptionCode = 0);
+    // Progress 0, the buttons disabled, the chain's memo line, then the chain.
+    void BeginChain(TransferDirection direction, std::function<void()> done);
+    // The end of every operation that disabled the page: buttons enabled, progress 0.
+    void GiveBackPage();
     void SetButtonsEnabled(bool enabled);
     void SetProgress(int position);
     void AddLine(const std::string& line);
-    bool ChooseFileToOpen(std::string& name);
+    // The open dialog; an existing file chosen is named in the memo and read into the
+    // file items. False when cancelled or missing (then nothing changed).
+    bool LoadChosenFile();
     void SetActiveCount(int count);
     int CountForFile() const;
     // Runs a completion; an exception it throws is shown, and the page is given back.

@@ -4,6 +4,8 @@
 // a line of its own: temperatures as waves (IN4 invalid for a while, a gap), the analog
 // inputs and outputs as ramps, the relays and triacs switching.
 
+#include "LinkFixture.h"
+
 #include "boardconsole/UChart.h"
 #include "boardconsole/UQuorvel.h"
 #include "platform/qt/QtEventLoop.h"
@@ -19,7 +21,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
 #ifndef CHART_SCREENSHOT_DIR
@@ -28,26 +29,7 @@
 
 namespace {
 
-class ChartScreenshot : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/quorvel-chart-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        oldCwd = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-        platform::setProgramFolder(dir.string() + "/");
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(oldCwd);
-        platform::setProgramFolder("");
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir;
-    std::filesystem::path oldCwd;
-};
+using ChartScreenshot = sharedtest::TempDirFixture;
 
 std::uint16_t Word(double value) { return static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(value))); }
 

@@ -253,7 +253,6 @@ TEST_F(ChartFixture, SettingsAreReadAtCreationAndWrittenAtClose)
 
 TEST_F(ChartFixture, ChartButtonOpensANewWindowAndOnlyTheNewestIsFed)
 {
-    platform::setProgramFolder(dir.string() + "/");
     {
         quorvel::TForm1& main = app.CreateForm<quorvel::TForm1>();
         main.ChartVrButton.click();
@@ -280,5 +279,4 @@ TEST_F(ChartFixture, ChartButtonOpensANewWindowAndOnlyTheNewestIsFed)
         quorvel::FeedChartWindow();
         EXPECT_EQ(newer->Series1.Count(), 2);
     }
-    platform::setProgramFolder("");
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What the tests of the shared console pieces have in common: a temporary folder that
-// is the current directory, an application on a virtual loop with scripted dialogs,
+// is the current directory and the program folder, an application on a virtual loop with scripted dialogs,
 // and a Modbus TCP link (older client version, as both consoles use it) to a board
 // simulator on libmodbus at one loopback address per test (127.0.0.200 and up).
 // Replies arrive in real time; request time-outs and reconnects run in virtual time.
@@ -40,10 +40,12 @@ protected:
         dir = pattern;
         oldCwd = std::filesystem::current_path();
         std::filesystem::current_path(dir);
+        platform::setProgramFolder(dir.string() + "/");
     }
     void TearDown() override
     {
         std::filesystem::current_path(oldCwd);
+        platform::setProgramFolder("");
         std::filesystem::remove_all(dir);
     }
     void WriteText(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
