@@ -67,11 +67,13 @@ std::string ConfigurationKey(const TParamDataStr& item, std::int32_t k)
 
 bool SaveConfigurationFile(const std::string& name, const ParameterItems& items, int count, std::string* error)
 {
+    const std::size_t n = std::min(items.size(), static_cast<std::size_t>(std::max(count, 0)));
+    if (n == 0)
+        return true;   // no keys to write: no file is made or touched
     platform::IniFile ini(name);
     // All keys go into one copy that replaces the file at the end: a failure on the way
     // leaves the old file whole instead of half a set.
     ini.beginUpdate();
-    const std::size_t n = std::min(items.size(), static_cast<std::size_t>(std::max(count, 0)));
     for (std::size_t i = 0; i < n; ++i) {
         const TParamDataStr& item = items[i];
         for (std::int32_t k = 0; k < item.Registers && k < static_cast<std::int32_t>(item.Values.size()); ++k)

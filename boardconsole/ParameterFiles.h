@@ -66,7 +66,7 @@ DefinitionFile ReadDefinitionFile(const std::string& path, std::span<const Param
 std::string ConfigurationKey(const TParamDataStr& item, std::int32_t k);
 
 // Writes the keys of the first `count` items into the file `name`, keeping what else
-// the file holds. Returns false with the reason in *error when the file could not be
+// the file holds (with no items, the file is not made or touched). Returns false with the reason in *error when the file could not be
 // written; the old file (if any) then stays as it was.
 bool SaveConfigurationFile(const std::string& name, const ParameterItems& items, int count, std::string* error);
 // Reads the keys of the first `count` items of the file `name` into their Values.

@@ -72,7 +72,7 @@ void TParameterTransfer::SetActiveCount(int count)
 
 int TParameterTransfer::CountForFile() const
 {
-    return CountRules.ForFile ? CountRules.ForFile(ItemCount(), FFileItems) : ItemCount();
+    return CountRules.ForFile ? CountRules.ForFile(ItemCount()) : ItemCount();
 }
 
 void TParameterTransfer::ApplyParameters(const ParameterItems& items)
@@ -104,6 +104,8 @@ bool TParameterTransfer::SaveConfigurationFile(const std::string& name)
 void TParameterTransfer::LoadConfigurationFile(const std::string& name)
 {
     boardconsole::LoadConfigurationFile(name, FFileItems, ItemCount());
+    if (CountRules.FileLoaded)
+        CountRules.FileLoaded(FFileItems);
     SetActiveCount(CountForFile());
 }
 

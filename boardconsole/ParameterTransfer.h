@@ -55,9 +55,12 @@ struct ParametersPageControls {
 struct TransferCountRules {
     // Save, right after the dialog and before the link test. Default: every item.
     std::function<int(int itemCount)> ForSave;
-    // After a configuration file was read into the file items (Load, Compare), and
-    // for Verify, which compares with those items. Default: every item.
-    std::function<int(int itemCount, const ParameterItems& fileItems)> ForFile;
+    // A configuration file has just been read into the file items (Load, Compare): the
+    // console may note what it holds (whether it has the extended set) for ForFile.
+    std::function<void(const ParameterItems& fileItems)> FileLoaded;
+    // After FileLoaded, and for Verify, which compares with the file loaded last.
+    // Default: every item.
+    std::function<int(int itemCount)> ForFile;
 };
 
 enum class TransferDirection { Read, Write };
@@ -116,7 +119,8 @@ public:
     // The first ActiveItemCount board items into a file; false (and a memo line) when
     // the file could not be written.
     bool SaveConfigurationFile(const std::string& name);
-    // Every file item from a file; then the active count by CountRules.ForFile.
+    // Every file item from a file; then CountRules.FileLoaded and the active count by
+    // CountRules.ForFile.
     void LoadConfigurationFile(const std::string& name);
 
     // --- chains ----------------------------------------------------------------------

@@ -554,10 +554,12 @@ TEST_F(TransferFixture, CountRulesLimitWhatATransferCovers)
     // As a console with a base set of two items and an extended set of four: the
     // board holds the extended set, a file does when its last item is not zero.
     bool extendedOnBoard = false;
+    bool extendedInFile = true;
     p.Transfer.CountRules.ForSave = [&](int itemCount) { return extendedOnBoard ? itemCount : 2; };
-    p.Transfer.CountRules.ForFile = [&](int itemCount, const boardconsole::ParameterItems& file) {
-        return extendedOnBoard && file.back().Values[0] != 0 ? itemCount : 2;
+    p.Transfer.CountRules.FileLoaded = [&](const boardconsole::ParameterItems& file) {
+        extendedInFile = file.back().Values[0] != 0;
     };
+    p.Transfer.CountRules.ForFile = [&](int itemCount) { return extendedOnBoard && extendedInFile ? itemCount : 2; };
     SetBoard({{10, 11}, {20, 1}, {21, 2}, {22, 3}, {30, 1}, {40, 9}, {41, 8}});
     WriteText("base.cnf", "[Cooling]\nPair0=77\n");
 
@@ -576,12 +578,35 @@ TEST_F(TransferFixture, CountRulesLimitWhatATransferCovers)
     ASSERT_TRUE(ChainEnds());
     EXPECT_EQ(p.Transfer.ActiveItemCount(), 4);
     EXPECT_EQ(simulator.log().writes().size(), 4u);
-    // Verify follows the same rule for the file loaded last.
-    p.Transfer.FileItems()[3].Values = {0, 0};
+    // Verify follows the same rule for the file loaded last, here on a board without
+    // the extended set.
+    extendedOnBoard = false;
     simulator.clearLog();
     p.VerifyButton.click();
     ASSERT_TRUE(ChainEnds());
     EXPECT_EQ(p.Transfer.ActiveItemCount(), 2);
     EXPECT_EQ(simulator.log().count(sim::RequestMatch{}.onFunction(3)), 2u);
     EXPECT_EQ(p.Memo().back(), "OK!");
+}
+
+TEST_F(TransferFixture, WithoutDefinitionFileNothingIsTransferred)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(6));
+    page = std::make_unique<TransferPage>(app, Link());
+    page->Transfer.ReadDefinitionFile(File("none.def"), TestBindings);
+    TransferPage& p = *page;
+
+    dialogs.queueFileName(File("empty.cnf"));
+    p.SaveButton.click();
+    EXPECT_FALSE(p.Transfer.ChainRunning());
+    EXPECT_EQ(p.Memo().back(), "Save Configuration To File: " + File("empty.cnf"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "empty.cnf"));
+    p.VerifyButton.click();
+    EXPECT_EQ(p.Memo().back(), "OK!");
+    WriteText("any.cnf", "[Fan]\nSpeed=1\n");
+    dialogs.queueFileName(File("any.cnf"));
+    p.CompareButton.click();
+    EXPECT_EQ(p.Memo().back(), "OK!");
+    EXPECT_TRUE(p.ButtonsEnabled());
+    EXPECT_EQ(simulator.requestCount(), 0u);
 }
