@@ -91,6 +91,8 @@ public:
     void SetConnectionOk();
     void AddressAdvEditExit();
     void AddressAdvEditKeyPress(char& Key);
+    // Opens a new chart window (UChart.cpp).
+    void ChartVrButtonClick();
     // Reads what the visible tab shows (runs on a tab change, on every connect and
     // after F1/F2). The live tabs are filled by the poll and read nothing here.
     virtual void MainPageControlChange();

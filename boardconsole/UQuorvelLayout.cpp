@@ -107,6 +107,7 @@ void TForm1::BindEvents()
     AddressAdvEdit.OnExit = [this] { AddressAdvEditExit(); };
     AddressAdvEdit.OnKeyPress = [this](char& Key) { AddressAdvEditKeyPress(Key); };
     TimeVrButton.OnClick = [this] { TimeVrButtonClick(); };
+    ChartVrButton.OnClick = [this] { ChartVrButtonClick(); };
     MainPageControl.OnChange = [this] { MainPageControlChange(); };
     ReadTimer.setOnTimer(platform::guard([this] { ReadTimerTimer(); }));
 

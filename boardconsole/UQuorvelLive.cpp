@@ -3,6 +3,8 @@
 
 #include "boardconsole/UQuorvel.h"
 
+#include "boardconsole/UChart.h"
+
 #include <ctime>
 
 namespace quorvel {
@@ -49,6 +51,7 @@ void TForm1::DecodeLiveValues(TModbusClient*, std::uint8_t, const std::uint8_t* 
     for (unsigned k = 0; k < LiveRegisterCount; ++k)
         regs[k] = ReadSignedWordBE(pMsg, 2 + 2 * k);
     ShowLiveValues(DecodeLiveBlock(regs));
+    FeedChartWindow();
 }
 
 void TForm1::ShowLiveValues(const LiveValues& v)

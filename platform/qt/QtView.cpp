@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -670,6 +671,9 @@ struct ChartAdapter : Adapter {
         if (!pending->isActive()) pending->start(40);   // many points arrive together
     }
     void refresh();
+    // Grid lines and labels for the plot's present size.
+    void updateTicks();
+    static void applyTicks(QValueAxis* axis, double increment, int maxIntervals);
 };
 
 // Mouse zoom (drag right-down; drag left-up undoes) and panning (right button).
@@ -812,15 +816,47 @@ void ChartAdapter::refresh() {
         axisX->setRange(bx.Minimum(), bx.Maximum());
         axisY->setRange(ly.Minimum(), ly.Maximum());
     }
-    auto ticks = [](const ChartAxis& a) {
-        if (a.Increment() <= 0) return 5;
-        double n = (a.Maximum() - a.Minimum()) / a.Increment() + 1;
-        return static_cast<int>(std::clamp(n, 2.0, 11.0));
-    };
-    axisX->setTickCount(ticks(bx));
-    axisY->setTickCount(ticks(ly));
-    axisX->setLabelFormat("%g");
-    axisY->setLabelFormat("%g");
+    updateTicks();
+}
+
+void ChartAdapter::updateTicks() {
+    if (!control) return;
+    auto& c = static_cast<Chart&>(*control);
+    // As many intervals as labels fit without overlapping (Qt elides them otherwise).
+    const QRectF plot = chart->plotArea();
+    const int lineHeight = QFontMetrics(axisY->labelsFont()).height();
+    const int labelWidth = QFontMetrics(axisX->labelsFont()).horizontalAdvance(QStringLiteral("00000"));
+    const int rows = plot.height() > 0 ? static_cast<int>(plot.height() / (lineHeight * 1.8)) : 10;
+    const int columns = plot.width() > 0 ? static_cast<int>(plot.width() / labelWidth) : 10;
+    applyTicks(axisX, c.BottomAxis().Increment(), std::clamp(columns, 1, 10));
+    applyTicks(axisY, c.LeftAxis().Increment(), std::clamp(rows, 1, 10));
+}
+
+// Grid lines at multiples of the axis' increment (or of a round step when it has none),
+// widened by 2, 5, 10, ... until at most maxIntervals show, so that every label fits.
+void ChartAdapter::applyTicks(QValueAxis* axis, double increment, int maxIntervals) {
+    const double range = axis->max() - axis->min();
+    if (!(range > 0)) {
+        axis->setTickType(QValueAxis::TicksFixed);
+        axis->setTickCount(2);
+        return;
+    }
+    double step = increment;
+    if (!(step > 0)) {
+        step = std::pow(10.0, std::floor(std::log10(range / 8)));
+        if (step * 5 < range / 8) step *= 5;
+        else if (step * 2 < range / 8) step *= 2;
+    }
+    const double widen[] = {1, 2, 5};
+    double base = step;
+    for (int i = 1; range / step > maxIntervals && i < 30; ++i) {
+        if (i % 3 == 0) base *= 10;
+        step = base * widen[i % 3];
+    }
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(step);
+    axis->setLabelFormat("%g");
 }
 
 // ---------------------------------------------------------------------------------
@@ -1143,6 +1179,25 @@ QWidget* QtViewImpl::build(Control& control) {
         chart->addAxis(a->axisY, Qt::AlignLeft);
         auto* w = new ModelChartView(chart, *ch, nullptr);
         w->setMinimumSize(200, 120);
+        // Strip charts are stacked in small windows: the plot gets the room, the title
+        // and the axes the window's own font, the legend the right-hand side.
+        chart->setMargins(QMargins(4, 0, 4, 0));
+        chart->layout()->setContentsMargins(0, 0, 0, 0);
+        chart->setBackgroundRoundness(0);
+        QFont titleFont = w->font();
+        titleFont.setBold(true);
+        chart->setTitleFont(titleFont);
+        QFont legendFont = w->font();
+        if (legendFont.pointSizeF() > 0) legendFont.setPointSizeF(legendFont.pointSizeF() * 0.85);
+        else legendFont.setPixelSize(std::max(8, legendFont.pixelSize() * 85 / 100));
+        chart->legend()->setFont(legendFont);
+        chart->legend()->setAlignment(Qt::AlignRight);
+        chart->legend()->setContentsMargins(0, 0, 0, 0);
+        a->axisX->setLabelsFont(w->font());
+        a->axisY->setLabelsFont(w->font());
+        QObject::connect(chart, &QChart::plotAreaChanged, w, [this, ch, raw = a.get()] {
+            if (adapters.find(ch) != adapters.end()) raw->updateTicks();
+        });
         a->pending = new QTimer(w);
         a->pending->setSingleShot(true);
         ChartAdapter* raw = a.get();
