@@ -1,9 +1,9 @@
 #include "boardconsole/SettingEdits.h"
 
+#include "boardconsole/WeekSchedule.h"
 #include "platform/core/Numbers.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace boardconsole {
 
@@ -21,17 +21,6 @@ std::optional<int> PowerOfTen(int factor)
 bool Within(double value, const NumberRule& rule)
 {
     return value >= rule.Min && value <= rule.Max;
-}
-
-// The number in the two characters of an "HH:MM" field from `from`. A field typed
-// but not yet aligned by the mask ("7 :30" right after typing "7:30" and Enter) holds
-// its digits on the left, so blanks count on both sides; a blank field is no number.
-std::int32_t FieldNumber(std::string_view text, std::size_t from)
-{
-    std::string_view field = from < text.size() ? text.substr(from, 2) : std::string_view{};
-    while (!field.empty() && field.back() == ' ')
-        field.remove_suffix(1);
-    return platform::StrToInt(field);
 }
 
 // Leaving the field and Enter in it run the same check-and-write.
@@ -68,30 +57,20 @@ std::optional<std::uint16_t> ConvertNumber(std::string_view text, const NumberRu
     return RegisterWord(*scaled);
 }
 
-std::int16_t TimeOfDayMinutes(std::string_view text)
+RegisterWriter WriteThrough(ConsoleLink link)
 {
-    std::string field(text);
-    if (field.size() < 5)
-        field.insert(field.begin(), ' ');
-    const std::int32_t hour = FieldNumber(field, 0);
-    if (hour < 0 || hour > 23)
-        throw std::range_error("Hour < 0 or Hour > 23");
-    const std::int32_t minute = FieldNumber(field, 3);
-    if (minute < 0 || minute > 59)
-        throw std::range_error("Min < 0 or Min > 59");
-    return static_cast<std::int16_t>(hour * 60 + minute);
-}
-
-std::string MinutesText(std::uint16_t minutes)
-{
-    const int m = minutes % 60;
-    return std::to_string(minutes / 60) + ":" + (m < 10 ? "0" : "") + std::to_string(m);
-}
-
-std::string TimeFieldText(std::uint16_t minutes)
-{
-    std::string text = MinutesText(minutes);
-    return text.size() < 5 ? " " + text : text;
+    return [link = std::move(link)](std::uint16_t first, std::span<const std::uint16_t> values, WriteFunction function) {
+        TModbusClient* client = link.Client();
+        if (!client || values.empty())
+            return;
+        FunctionsStr callbacks = link.Callbacks();
+        callbacks.OnGoodReply = nullptr;
+        if (function == WriteFunction::Single && values.size() == 1)
+            client->WriteSingleRegister(link.SlaveAddress(), first, values[0], link.RequestTimeout(), &callbacks);
+        else
+            client->WriteMultipleRegisters(link.SlaveAddress(), first, static_cast<std::uint16_t>(values.size()),
+                                           values.data(), link.RequestTimeout(), &callbacks);
+    };
 }
 
 MaskBit WhenChecked(const platform::CheckBox& box, std::uint16_t value)
@@ -230,15 +209,15 @@ void SettingEdits::ListChange(const ListRow& row)
 
 void SettingEdits::TimeExit(const TimeRow& row)
 {
-    std::int16_t minutes = 0;
+    int minutes = 0;
     try {
-        minutes = TimeOfDayMinutes(row.Edit->Text());
+        minutes = CheckTimeOfDay(row.Edit->Text());
     } catch (const std::exception& error) {
         FApp.ShowException(error);
         row.Edit->SetFocus();
         return;
     }
-    *row.Keep = minutes;
+    *row.Keep = static_cast<std::int16_t>(minutes);
     Write(row.Register, RegisterWord(minutes), row.Function);
 }
 

@@ -21,13 +21,14 @@
 // Every row names the handler the window binds, e.g. "SupplyAirAdvEditExit": that is
 // the handler's name in the console's description, kept so that it can be found.
 //
-// The console gives a RegisterWriter that sends a write to its board. It must clear
-// the reply callback of its request record first: the reply to a write is never
-// decoded, while its time-out goes where a read's would.
+// Writes go out through a RegisterWriter; WriteThrough(link) makes the one every
+// console uses: the window's callback record without its reply handler, so the reply
+// to a write is never decoded while its time-out goes where a read's would.
 //
 // Read side. ShowValue functions put a register value into a control from code, so
 // showing a value never runs the control's own handlers and never writes.
 
+#include "boardconsole/ConsoleLink.h"
 #include "platform/controls/Controls.h"
 
 #include <cstdint>
@@ -47,6 +48,11 @@ enum class WriteFunction : std::uint8_t { Single = 6, Multiple = 16 };
 
 using RegisterWriter =
     std::function<void(std::uint16_t first, std::span<const std::uint16_t> values, WriteFunction function)>;
+
+// Writes to the link's unit: function 6 for one register unless function 16 is asked
+// for, the link's time-out, its callbacks with the reply handler cleared. A request
+// the client refuses (link closed, queue full) is dropped without a word.
+RegisterWriter WriteThrough(ConsoleLink link);
 
 // The low 16 bits of a value, so that a negative value goes out as its two's
 // complement (-1 as 65535).
@@ -85,18 +91,6 @@ constexpr NumberRule Whole(double min, double max, int multiplier = 1)
 // platform's message. "0.7" at scale 100 gives 70, "-0.05" gives 0xFFFB: the digits
 // are scaled as written, never through binary floating point.
 std::optional<std::uint16_t> ConvertNumber(std::string_view text, const NumberRule& rule);
-
-// Minutes since midnight in an "HH:MM" field (five characters; a shorter text gets a
-// blank in front). Throws platform::EConvertError when hour or minute is no number,
-// and an error with the message "Hour < 0 or Hour > 23" or "Min < 0 or Min > 59"
-// when it is out of range.
-std::int16_t TimeOfDayMinutes(std::string_view text);
-// The hour without a leading zero, ':' and two minute digits (425 -> "7:05"); the
-// minutes are taken as an unsigned 16-bit number.
-std::string MinutesText(std::uint16_t minutes);
-// The same text as an "HH:MM" mask field shows it: a one-digit hour gets a blank in
-// front (425 -> " 7:05"), so that the field reads back five characters.
-std::string TimeFieldText(std::uint16_t minutes);
 
 // ---------------------------------------------------------------------------------
 // Rows of the write side
@@ -171,7 +165,8 @@ struct ListRow {
     WriteFunction Function = WriteFunction::Single;
 };
 
-// A time of day: checked, kept in *Keep (the window's own field), then written.
+// A time of day: checked as the week schedule's fields are (CheckTimeOfDay), kept in
+// *Keep (the window's own field), then written.
 struct TimeRow {
     const char* Handler;
     platform::MaskEdit* Edit;

@@ -37,7 +37,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -184,10 +183,9 @@ private:
     void SetCalibrationDefaults();
     void IssueRead(const TabRead& read);
     void ShowRead(const TabRead& read, const std::uint8_t* pMsg, std::uint16_t Length);
-    // Sends a setting to the board; its reply is not decoded.
-    void WriteSetting(std::uint16_t first, std::span<const std::uint16_t> values,
-                      boardconsole::WriteFunction function);
-    static bool HoldsRegisters(const std::uint8_t* pMsg, std::uint16_t Length, unsigned count);
+    // How the shared pieces reach the board: this window's client, unit, time-out,
+    // link state and callback record as they stand at each request.
+    boardconsole::ConsoleLink Link();
     // Design settings shared by the tabs: decimal edits (design text "0,0" in the
     // locale's notation), whole-number edits, and up-downs whose read-only edit shows
     // the position.
@@ -234,9 +232,7 @@ private:
 
     // The setting rows of every tab and their generic handlers; declared before the
     // controls whose events call them.
-    boardconsole::SettingEdits FEdits{
-        app(), [this](std::uint16_t first, std::span<const std::uint16_t> values,
-                      boardconsole::WriteFunction function) { WriteSetting(first, values, function); }};
+    boardconsole::SettingEdits FEdits{app(), boardconsole::WriteThrough(Link())};
     const boardconsole::MaskRow* FStopMask = nullptr;
     std::vector<TabPlan> FTabPlans;
     TabRead FCalibrationStatusRead;

@@ -37,7 +37,7 @@ void TForm1::IssueRead(const TabRead& read)
 
 void TForm1::ShowRead(const TabRead& read, const std::uint8_t* pMsg, std::uint16_t Length)
 {
-    if (!HoldsRegisters(pMsg, Length, read.Count))
+    if (!boardconsole::ReplyHoldsRegisters(pMsg, Length, read.Count))
         return;
     for (const RegisterShown& shown : read.Shown) {
         if (shown.Register < read.First || shown.Register >= read.First + read.Count)
@@ -51,15 +51,10 @@ void TForm1::RequestCalibrationStatus()
     IssueRead(FCalibrationStatusRead);
 }
 
-void TForm1::WriteSetting(std::uint16_t first, std::span<const std::uint16_t> values,
-                          boardconsole::WriteFunction function)
+boardconsole::ConsoleLink TForm1::Link()
 {
-    FCallbacks.OnGoodReply = nullptr;
-    if (function == boardconsole::WriteFunction::Single && values.size() == 1)
-        FModbusClient->WriteSingleRegister(FSlaveAddress, first, values[0], FRequestTimeout, &FCallbacks);
-    else
-        FModbusClient->WriteMultipleRegisters(FSlaveAddress, first, static_cast<std::uint16_t>(values.size()),
-                                              values.data(), FRequestTimeout, &FCallbacks);
+    return {[this] { return FModbusClient; }, [this] { return FSlaveAddress; }, [this] { return FRequestTimeout; },
+            [this] { return FConnected; }, [this] { return FCallbacks; }};
 }
 
 void TForm1::DesignDecimalEdits(std::initializer_list<platform::Edit*> edits, int maxLength)

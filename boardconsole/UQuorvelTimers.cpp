@@ -3,6 +3,8 @@
 
 #include "boardconsole/UQuorvel.h"
 
+#include "boardconsole/WeekSchedule.h"
+
 #include "platform/core/Numbers.h"
 
 namespace quorvel {
@@ -17,13 +19,13 @@ void ApplyTCorValue(const std::int16_t* values)
 
 void ApplyTCorStart(const std::int16_t* values)
 {
-    Form1->TCorStartAdvMaskEdit.setText(TimeFieldText(static_cast<std::uint16_t>(values[0])));
+    Form1->TCorStartAdvMaskEdit.setText(TimeFieldText(values[0]));
     Form1->FCorrectionStart = values[0];
 }
 
 void ApplyTCorStop(const std::int16_t* values)
 {
-    Form1->TCorStopAdvMaskEdit.setText(TimeFieldText(static_cast<std::uint16_t>(values[0])));
+    Form1->TCorStopAdvMaskEdit.setText(TimeFieldText(values[0]));
     Form1->FCorrectionStop = values[0];
 }
 
@@ -52,8 +54,8 @@ void TForm1::BuildTimersTab()
         e->setWidth(48);
     // What the window keeps agrees with what the edits show from the start, so a
     // parameter set collected before any read or entry holds 8:00 and 18:00.
-    FCorrectionStart = TimeOfDayMinutes(TCorStartAdvMaskEdit.Text());
-    FCorrectionStop = TimeOfDayMinutes(TCorStopAdvMaskEdit.Text());
+    FCorrectionStart = static_cast<std::int16_t>(CheckTimeOfDay(TCorStartAdvMaskEdit.Text()));
+    FCorrectionStop = static_cast<std::int16_t>(CheckTimeOfDay(TCorStopAdvMaskEdit.Text()));
 
     // FanSpeedMin/Max and OutputNumberMin/Max by Tag 0 .. 2.
     FEdits.add({
@@ -127,7 +129,7 @@ void TForm1::AddressVrDemoButtonClick()
 
 void TForm1::DecodeNewBoardAddress(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg, std::uint16_t Length)
 {
-    if (!HoldsRegisters(pMsg, Length, 1))
+    if (!ReplyHoldsRegisters(pMsg, Length, 1))
         return;
     BoardAddrAdvEdit.setText(platform::IntToStr(static_cast<std::uint16_t>(ReadSignedWordBE(pMsg, 2))));
 }

@@ -1,5 +1,5 @@
 // The setting edit mechanics both consoles build on: typed text to register word, the
-// time-of-day field, the refusal with the focus back, Enter and leaving the field, and
+// refusal with the focus back, Enter and leaving the field, the time-of-day field, and
 // the heater stage rule. The consoles' own rows are tested against their boards.
 
 #include "boardconsole/SettingEdits.h"
@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 
 using namespace boardconsole;
 
@@ -104,52 +103,6 @@ TEST(ConvertNumber, TheLocalesSeparatorIsTheOneThatCounts)
     Separator comma(',');
     EXPECT_EQ(Convert("0,7", Decimal(0, 1, 100)), 70);
     EXPECT_THROW(ConvertNumber("0.7", Decimal(0, 1, 100)), platform::EConvertError);
-}
-
-TEST(TimeOfDay, FieldTextToMinutesWithTheFieldsMessages)
-{
-    const struct {
-        const char* text;
-        int minutes;            // when accepted
-        const char* message;    // when refused
-    } cases[] = {
-        {" 7:30", 450, nullptr},
-        {"07:30", 450, nullptr},
-        {"7:30", 450, nullptr},   // a short text gets the blank in front
-        {"7 :30", 450, nullptr},  // typed and not yet aligned by the mask
-        {" 0:00", 0, nullptr},
-        {"23:59", 1439, nullptr},
-        {"24:00", 0, "Hour < 0 or Hour > 23"},
-        {"-1:00", 0, "Hour < 0 or Hour > 23"},
-        {"12:60", 0, "Min < 0 or Min > 59"},
-        {"99:99", 0, "Hour < 0 or Hour > 23"},   // the hour is checked first
-    };
-    for (const auto& c : cases) {
-        if (!c.message) {
-            EXPECT_EQ(TimeOfDayMinutes(c.text), c.minutes) << c.text;
-            continue;
-        }
-        try {
-            TimeOfDayMinutes(c.text);
-            ADD_FAILURE() << c.text << " accepted";
-        } catch (const std::range_error& e) {
-            EXPECT_STREQ(e.what(), c.message) << c.text;
-        }
-    }
-    for (const char* blank : {"  :30", "12:  ", "  :  ", ""})
-        EXPECT_THROW(TimeOfDayMinutes(blank), platform::EConvertError) << '"' << blank << '"';
-}
-
-TEST(TimeOfDay, MinutesAsTextAndAsTheMaskFieldShowsThem)
-{
-    EXPECT_EQ(MinutesText(425), "7:05");
-    EXPECT_EQ(MinutesText(0), "0:00");
-    EXPECT_EQ(MinutesText(1439), "23:59");
-    EXPECT_EQ(TimeFieldText(425), " 7:05");
-    EXPECT_EQ(TimeFieldText(1080), "18:00");
-    EXPECT_EQ(TimeFieldText(65535), "1092:15");   // a register beyond a day, shown as it is
-    for (int m : {0, 59, 60, 425, 719, 1439})
-        EXPECT_EQ(TimeOfDayMinutes(TimeFieldText(static_cast<std::uint16_t>(m))), m);
 }
 
 namespace {
@@ -247,7 +200,7 @@ TEST_F(EditsTest, ATimeOfDayIsKeptAndWrittenOrRefusedWithTheFocusBack)
 
     form.Time.selectAll();
     form.Time.type("7:30");
-    form.Time.pressKey(platform::keys::Enter);
+    form.Time.leave();   // the field shows " 7:30"
     EXPECT_EQ(kept, 450);
     EXPECT_EQ(written, (std::vector<Written>{{262, {450}, WriteFunction::Single}}));
 }
