@@ -27,6 +27,14 @@ TForm1::TForm1(platform::Application& app) : Form(app)
     Form1 = this;
     BuildLayout();
     BindEvents();
+    BuildMainWindowEdits();
+    BuildSettingsTab();
+    BuildHeatingTab();
+    BuildCoolingTab();
+    BuildCascadeTab();
+    BuildInOutTab();
+    BuildTimersTab();
+    BuildCalibrationTab();
     FDefinitionPath.clear();
     FIniDirectory.clear();
     FSetupAddress = 254;
@@ -84,6 +92,8 @@ void TForm1::FormCreate()
 
     ApplyBoardType();
 
+    SetCalibrationDefaults();
+    SetDefaultSettings();
     TCorStartAdvMaskEdit.setLabelMargin(10);
     TCorStopAdvMaskEdit.setLabelMargin(10);
 

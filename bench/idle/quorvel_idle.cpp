@@ -34,7 +34,7 @@ namespace {
 // and runs until the console closes the other end of `out`'s pair.
 [[noreturn]] void runBoard(int out, int hold) {
     sim::Simulator simulator;
-    simulator.install<sim::J7Board>();
+    simulator.install<sim::J7Board>(sim::J7Options{.drift = true});   // readings move, as a board's do
     std::string error;
     if (!simulator.startPty(&error)) {
         std::fprintf(stderr, "quorvel_idle: %s\n", error.c_str());

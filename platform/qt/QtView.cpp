@@ -47,6 +47,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -706,8 +707,8 @@ private:
 };
 
 namespace {
-// Room a line edit needs for `text` without scrolling it: the text, the caret, the
-// glyphs' overhang, the edit's inner margins and the style's frame.
+// Room a line edit needs to show `text` whole: the text, the caret, the glyphs' overhang
+// at the right, the edit's inner margins and the style's frame.
 int lineEditWidthFor(const QLineEdit& line, const QString& text) {
     const QFontMetrics fm = line.fontMetrics();
     QStyleOptionFrame opt;
@@ -717,8 +718,7 @@ int lineEditWidthFor(const QLineEdit& line, const QString& text) {
     const QRect contents = line.style()->subElementRect(QStyle::SE_LineEditContents, &opt, &line);
     const QMargins margins = line.textMargins();
     const int chrome = 200 - contents.width() + margins.left() + margins.right() + 2 * 2;   // 2: inner margin
-    const int overhang = std::max(0, -fm.minLeftBearing()) + std::max(0, -fm.minRightBearing());
-    return fm.horizontalAdvance(text) + 1 + overhang + chrome;
+    return fm.horizontalAdvance(text) + 1 + std::max(0, -fm.minRightBearing()) + chrome;
 }
 
 // The widest character an edit of this type accepts.
@@ -980,6 +980,9 @@ struct ChartAdapter : Adapter {
         if (!pending->isActive()) pending->start(40);   // many points arrive together
     }
     void refresh();
+    // Grid lines and labels for the plot's present size.
+    void updateTicks();
+    static void applyTicks(QValueAxis* axis, double increment, int maxIntervals);
 };
 
 // Mouse zoom (drag right-down; drag left-up undoes) and panning (right button).
@@ -1122,15 +1125,47 @@ void ChartAdapter::refresh() {
         axisX->setRange(bx.Minimum(), bx.Maximum());
         axisY->setRange(ly.Minimum(), ly.Maximum());
     }
-    auto ticks = [](const ChartAxis& a) {
-        if (a.Increment() <= 0) return 5;
-        double n = (a.Maximum() - a.Minimum()) / a.Increment() + 1;
-        return static_cast<int>(std::clamp(n, 2.0, 11.0));
-    };
-    axisX->setTickCount(ticks(bx));
-    axisY->setTickCount(ticks(ly));
-    axisX->setLabelFormat("%g");
-    axisY->setLabelFormat("%g");
+    updateTicks();
+}
+
+void ChartAdapter::updateTicks() {
+    if (!control) return;
+    auto& c = static_cast<Chart&>(*control);
+    // As many intervals as labels fit without overlapping (Qt elides them otherwise).
+    const QRectF plot = chart->plotArea();
+    const int lineHeight = QFontMetrics(axisY->labelsFont()).height();
+    const int labelWidth = QFontMetrics(axisX->labelsFont()).horizontalAdvance(QStringLiteral("00000"));
+    const int rows = plot.height() > 0 ? static_cast<int>(plot.height() / (lineHeight * 1.8)) : 10;
+    const int columns = plot.width() > 0 ? static_cast<int>(plot.width() / labelWidth) : 10;
+    applyTicks(axisX, c.BottomAxis().Increment(), std::clamp(columns, 1, 10));
+    applyTicks(axisY, c.LeftAxis().Increment(), std::clamp(rows, 1, 10));
+}
+
+// Grid lines at multiples of the axis' increment (or of a round step when it has none),
+// widened by 2, 5, 10, ... until at most maxIntervals show, so that every label fits.
+void ChartAdapter::applyTicks(QValueAxis* axis, double increment, int maxIntervals) {
+    const double range = axis->max() - axis->min();
+    if (!(range > 0)) {
+        axis->setTickType(QValueAxis::TicksFixed);
+        axis->setTickCount(2);
+        return;
+    }
+    double step = increment;
+    if (!(step > 0)) {
+        step = std::pow(10.0, std::floor(std::log10(range / 8)));
+        if (step * 5 < range / 8) step *= 5;
+        else if (step * 2 < range / 8) step *= 2;
+    }
+    const double widen[] = {1, 2, 5};
+    double base = step;
+    for (int i = 1; range / step > maxIntervals && i < 30; ++i) {
+        if (i % 3 == 0) base *= 10;
+        step = base * widen[i % 3];
+    }
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(step);
+    axis->setLabelFormat("%g");
 }
 
 
@@ -1497,6 +1532,25 @@ QWidget* QtViewImpl::build(Control& control) {
         chart->addAxis(a->axisY, Qt::AlignLeft);
         auto* w = new ModelChartView(chart, *ch, nullptr);
         w->setMinimumSize(200, 120);
+        // Strip charts are stacked in small windows: the plot gets the room, the title
+        // and the axes the window's own font, the legend the right-hand side.
+        chart->setMargins(QMargins(4, 0, 4, 0));
+        chart->layout()->setContentsMargins(0, 0, 0, 0);
+        chart->setBackgroundRoundness(0);
+        QFont titleFont = w->font();
+        titleFont.setBold(true);
+        chart->setTitleFont(titleFont);
+        QFont legendFont = w->font();
+        if (legendFont.pointSizeF() > 0) legendFont.setPointSizeF(legendFont.pointSizeF() * 0.85);
+        else legendFont.setPixelSize(std::max(8, legendFont.pixelSize() * 85 / 100));
+        chart->legend()->setFont(legendFont);
+        chart->legend()->setAlignment(Qt::AlignRight);
+        chart->legend()->setContentsMargins(0, 0, 0, 0);
+        a->axisX->setLabelsFont(w->font());
+        a->axisY->setLabelsFont(w->font());
+        QObject::connect(chart, &QChart::plotAreaChanged, w, [this, ch, raw = a.get()] {
+            if (adapters.find(ch) != adapters.end()) raw->updateTicks();
+        });
         a->pending = new QTimer(w);
         a->pending->setSingleShot(true);
         ChartAdapter* raw = a.get();

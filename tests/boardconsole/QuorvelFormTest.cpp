@@ -361,3 +361,45 @@ TEST_F(QuorvelForm, ErrorWindowOutlivingTheMainWindowIsHarmless)
     loop.runPending();
     EXPECT_EQ(quorvel::ErrorForm, nullptr);
 }
+
+TEST_F(QuorvelForm, SettingEditsStartWithTheirDefaultTextsAndWriteNothing)
+{
+    TestForm& f = start();
+    const std::string zero = std::string("0") + platform::decimalSeparator() + "0";
+    const struct {
+        platform::Edit& edit;
+        std::string text;
+    } texts[] = {
+        {f.SupplyAirAdvEdit, "0"},    {f.AntiFreezingAdvEdit, "0"}, {f.DeltaTAdvEdit, zero},
+        {f.SensorNoAdvEdit, "1"},     {f.ReturnSNAdvEdit, "1"},     {f.AntiFreezingSNAdvEdit, "0"},
+        {f.OutNoAdvEdit, "1"},        {f.SpeedAdvEdit, "1"},        {f.T1AdvEdit, "1"},
+        {f.T3AdvEdit, "1"},           {f.T4AdvEdit, "5"},           {f.T9AdvEdit, "2"},
+        {f.T12AdvEdit, "1"},          {f.MinSpeedAdvEdit, "2"},     {f.MidSpeedAdvEdit, "5"},
+        {f.MaxSpeedAdvEdit, "8"},     {f.LoLimitAdvEdit, "500"},    {f.HiLimitAdvEdit, "1000"},
+        {f.LoCodeAdvEdit, "409"},     {f.HiCodeAdvEdit, "3685"},    {f.LoVoltageAdvEdit, "1000"},
+        {f.HiVoltageAdvEdit, "9000"}, {f.TCorStartAdvMaskEdit, "08:00"}, {f.TCorStopAdvMaskEdit, "18:00"},
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(t.edit.Text(), t.text) << t.edit.LabelCaption();
+    EXPECT_EQ(f.LoCodeUpDown.Position(), 409);
+    EXPECT_EQ(f.HiCodeUpDown.Position(), 3685);
+    EXPECT_EQ(f.LoVoltageAdvEdit.LabelMargin(), 10);
+    EXPECT_EQ(f.TCorStopAdvMaskEdit.LabelMargin(), 10);
+    // What the window keeps for the correction times agrees with what their edits show,
+    // so a parameter set collected before any read holds 8:00 and 18:00, not 0:00.
+    EXPECT_EQ(f.CorrectionStart(), 480);
+    EXPECT_EQ(f.CorrectionStop(), 1080);
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(QuorvelForm, StartStopFollowsTheClickWhileDisconnected)
+{
+    TestForm& f = start();
+    ASSERT_EQ(f.StartStopVrButton.Caption(), "Start");
+    f.StartStopVrButton.click();
+    EXPECT_EQ(f.StartStopVrButton.Caption(), "Stop");
+    f.StartStopVrButton.click();
+    EXPECT_EQ(f.StartStopVrButton.Caption(), "Start");
+    EXPECT_EQ(f.TCPModbusClient.StackCount(), 0);
+    EXPECT_TRUE(dialogs.empty());
+}

@@ -1,9 +1,9 @@
 // The Quorvel windows on Qt (offscreen), as a person meets them: the splash shown
 // modally until it closes itself, the main window connected to the J7 simulator (TCP on
-// 127.0.0.56) showing live values, the communication-error window over it. Each window
-// has the frame and client size its form gives, nothing in it is clipped, cut off or
-// overlapping, and a poll repaints only what changed. The pictures are saved as PNG
-// files for a person to look at.
+// 127.0.0.56 and .61) showing live values and every setting tab after a read, the
+// communication-error window over it. Each window has the frame and client size its form
+// gives, nothing in it is clipped, cut off or overlapping, and a poll repaints only what
+// changed. The pictures are saved as PNG files for a person to look at.
 
 #include "boardconsole/UQuorvel.h"
 #include "platform/qt/QtEventLoop.h"
@@ -49,6 +49,26 @@ protected:
         std::filesystem::current_path(oldCwd);
         platform::setProgramFolder("");
         std::filesystem::remove_all(dir);
+    }
+    // A J7 board on TCP at 127.0.0.<last>, and the ini that points the window at it.
+    void startBoard(sim::Simulator& simulator, int last, sim::J7Options options = {}, const std::string& more = "")
+    {
+        simulator.install<sim::J7Board>(options);
+        std::string error;
+        ASSERT_TRUE(simulator.startTcp("127.0.0." + std::to_string(last), 502, &error)) << error;
+        std::ofstream(dir / "Quorvel.ini") << "[Connection]\nMode=0\nIP1=127\nIP2=0\nIP3=0\nIP4=" << last << "\n"
+                                              << more;
+    }
+    // Nothing clipped on what the window shows now; its picture saved.
+    void lookAt(QWidget* window, const std::string& picture)
+    {
+        settle();
+        for (const std::string& p : viewcheck::problems(window))
+            ADD_FAILURE() << picture << ": " << p;
+        if (quorvel::Form1)
+            for (const std::string& p : viewcheck::narrowFields(view, *quorvel::Form1))
+                ADD_FAILURE() << picture << ": " << p;
+        save(window->grab(), picture.c_str());
     }
 
     // The main window shown as the program shows it, without waiting two seconds
@@ -106,10 +126,7 @@ std::vector<std::uint8_t> liveReply(const std::array<std::int16_t, quorvel::Live
 TEST_F(QuorvelScreenshot, SplashThenMainWindowWithLiveValues)
 {
     sim::Simulator simulator;
-    simulator.install<sim::J7Board>();
-    std::string error;
-    ASSERT_TRUE(simulator.startTcp("127.0.0.56", 502, &error)) << error;
-    std::ofstream(dir / "Quorvel.ini") << "[Connection]\nMode=0\nIP1=127\nIP2=0\nIP3=0\nIP4=56\n";
+    startBoard(simulator, 56);
 
     quorvel::TForm1& form = quorvel::CreateQuorvelForms(app);
     ASSERT_NE(quorvel::Info, nullptr);
@@ -160,11 +177,8 @@ TEST_F(QuorvelScreenshot, SplashThenMainWindowWithLiveValues)
 
     for (int page : {0, 1}) {
         form.MainPageControl.selectPage(page);
-        settle();
+        lookAt(window, page == 0 ? "quorvel_main.png" : "quorvel_stop_tab.png");
         EXPECT_TRUE(onlyCurrentPagesVisible(window));
-        for (const std::string& p : viewcheck::problems(window))
-            ADD_FAILURE() << "main window, page " << page << ": " << p;
-        save(window->grab(), page == 0 ? "quorvel_main.png" : "quorvel_stop_tab.png");
     }
 
     form.ConnectVrButton.click();
@@ -278,4 +292,44 @@ TEST_F(QuorvelScreenshot, APollThatChangesOneValueRepaintsThatFieldOnly)
     ASSERT_EQ(counter.paints.size(), 1u) << ::testing::PrintToString(counter.paintedWidgets());
     EXPECT_EQ(counter.paints.begin()->first, view.widgetOf(form.TimeStaticText));
     EXPECT_EQ(counter.layoutRequests, 0);
+}
+
+TEST_F(QuorvelScreenshot, SettingTabsAfterAReadFromTheBoard)
+{
+    // A board with temperature correction, so the Timers tab shows all it can.
+    sim::Simulator simulator;
+    startBoard(simulator, 61, {.boardType = 1}, "[BoardType]\nBoardTypeIndex=1\n");
+    quorvel::TForm1& form = showWithoutSplash();
+    QWidget* window = view.windowOf(form);
+    ASSERT_NE(window, nullptr);
+    form.ConnectVrButton.click();
+    ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
+
+    const struct {
+        platform::TabSheet& tab;
+        const char* file;
+    } tabs[] = {
+        {form.SettingsTabSheet, "quorvel_settings_tab.png"}, {form.HeatingTabSheet, "quorvel_heating_tab.png"},
+        {form.CoolingTabSheet, "quorvel_cooling_tab.png"},   {form.CascadeTabSheet, "quorvel_cascade_tab.png"},
+        {form.InOutTabSheet, "quorvel_inout_tab.png"},       {form.TimersTabSheet, "quorvel_timers_tab.png"},
+        {form.CalibrationTabSheet, "quorvel_calibration_tab.png"},
+    };
+    for (const auto& t : tabs) {
+        const std::size_t before = simulator.requestCount();
+        form.MainPageControl.selectPage(t.tab);
+        // The tab's reads are answered; then the view repaints.
+        ASSERT_TRUE(loop.runUntil(
+            [&] { return simulator.requestCount() > before && form.ModbusClient()->StackCount() == 0; }, 5000))
+            << t.file;
+        lookAt(window, t.file);
+        EXPECT_TRUE(onlyCurrentPagesVisible(window));
+    }
+    // What the board holds reached the tabs.
+    EXPECT_EQ(form.SupplyAirAdvEdit.Text(), "20");
+    EXPECT_EQ(form.TCorStartAdvMaskEdit.Text(), " 8:00");
+
+    form.ConnectVrButton.click();
+    loop.runUntil([&] { return form.ConnectVrButton.Caption() == "Connect"; }, 3000);
+    EXPECT_TRUE(dialogs.empty());
+    simulator.stop();
 }

@@ -52,6 +52,7 @@ protected:
         QWidget* window = view.windowOf(form);
         ASSERT_NE(window, nullptr);
         for (const std::string& p : viewcheck::problems(window)) ADD_FAILURE() << picture << ": " << p;
+        for (const std::string& p : viewcheck::narrowFields(view, form)) ADD_FAILURE() << picture << ": " << p;
         EXPECT_TRUE(window->grab().save(QString(PELLIX_SCREENSHOT_DIR "/") + picture)) << picture;
     }
 

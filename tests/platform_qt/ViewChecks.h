@@ -3,6 +3,9 @@
 // frame the form asks for, and which widgets a change repaints. Shared by the view's own
 // tests and the programs' screenshot tests.
 
+#include "platform/controls/Controls.h"
+#include "platform/qt/QtView.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -17,8 +20,8 @@
 #include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 
 #include <map>
@@ -38,8 +41,8 @@ inline std::string describe(const QWidget* w) {
 }
 
 // True when a line edit shows `text` whole: the arithmetic QLineEdit paints with (its
-// contents rectangle, its 2 px inner margins, the caret and the glyphs' overhang);
-// beyond that it scrolls the text and cuts it.
+// contents rectangle, its 2 px inner margins, the caret and the glyphs' overhang at the
+// right); a text wider than that is scrolled and cut.
 inline bool showsWhole(const QLineEdit& line, const QString& text) {
     QStyleOptionFrame opt;
     opt.initFrom(&line);
@@ -48,8 +51,35 @@ inline bool showsWhole(const QLineEdit& line, const QString& text) {
     QRect r = line.style()->subElementRect(QStyle::SE_LineEditContents, &opt, &line);
     r = r.marginsRemoved(line.textMargins());
     const QFontMetrics fm = line.fontMetrics();
-    const int overhang = std::max(0, -fm.minLeftBearing()) + std::max(0, -fm.minRightBearing());
-    return fm.horizontalAdvance(text) + 1 + overhang <= r.width() - 2 * 2;
+    return fm.horizontalAdvance(text) + 1 + std::max(0, -fm.minRightBearing()) <= r.width() - 2 * 2;
+}
+
+// The longest value a field with a limit can show: its limit in its widest character,
+// with a sign in front when it is signed; an IP address or a time in full.
+inline QString longestValue(const platform::Edit& e) {
+    if (dynamic_cast<const platform::IPEdit*>(&e)) return QStringLiteral("255.255.255.255");
+    if (auto* mask = dynamic_cast<const platform::MaskEdit*>(&e))
+        return QString::fromStdString(mask->emptyText()).replace(QLatin1Char(' '), QLatin1Char('0'));
+    if (e.MaxLength() <= 0 || e.Type() == platform::EditType::String) return {};
+    const QString widest = e.Type() == platform::EditType::Hex ? QStringLiteral("DBE") : QStringLiteral("0");
+    QString text = e.Signed() ? QStringLiteral("-") : QString();
+    for (int i = 0; i < e.MaxLength(); ++i) text += widest[i % widest.size()];
+    return text;
+}
+
+// Shown fields of `root` that are too narrow for their longest value.
+inline std::vector<std::string> narrowFields(platform::qt::QtView& view, const platform::Control& root) {
+    std::vector<std::string> out;
+    if (auto* edit = dynamic_cast<const platform::Edit*>(&root)) {
+        auto* line = qobject_cast<QLineEdit*>(view.widgetOf(*edit));
+        const QString longest = longestValue(*edit);
+        if (line && line->isVisible() && !longest.isEmpty() && !showsWhole(*line, longest))
+            out.push_back("\"" + edit->LabelCaption() + "\" " + describe(line) + " cannot show " + longest.toStdString());
+    }
+    if (auto* container = dynamic_cast<const platform::Container*>(&root))
+        for (const platform::Control* child : container->children())
+            for (std::string& p : narrowFields(view, *child)) out.push_back(std::move(p));
+    return out;
 }
 
 // Every problem a person would see in a shown window: content that needs more room
