@@ -14,8 +14,8 @@
 //               sides; controls start 4 px inside the page. So a page control W x H
 //               holds controls in (W - 12) x (H - 29).
 //   Panels      Row, Column and Grid have no margins and are as large as their controls
-//               (unless they hold a memo, chart or page control, which take the room
-//               left); a grid column is as wide as its widest cell. Group boxes fill the
+//               (unless they hold a memo, chart, page control or scroll bar, which take
+//               the room left); a grid column is as wide as its widest cell. Group boxes fill the
 //               width of their column. The form keeps 4 px round its content; a status
 //               bar takes the bottom 19 px of the client area.
 //   Widths      an edit is as wide as its MaxLength in its widest allowed character, and
@@ -1183,13 +1183,16 @@ QLayout* QtViewImpl::makeLayout(Container& container, QWidget* owner) {
 }
 
 namespace {
-// Controls that should take the room left in their box, and boxes that hold one.
-bool expands(const Control* c) {
+// Controls that take the room left in their box in a direction (a scroll bar along its
+// length only), and boxes that hold one.
+bool expands(const Control* c, Qt::Orientations along = Qt::Horizontal | Qt::Vertical) {
     if (dynamic_cast<const Chart*>(c) || dynamic_cast<const Memo*>(c) || dynamic_cast<const PageControl*>(c))
         return true;
+    if (auto* bar = dynamic_cast<const ScrollBar*>(c))
+        return (along & (bar->Kind() == ScrollBarKind::Horizontal ? Qt::Horizontal : Qt::Vertical)) != 0;
     if (auto* container = dynamic_cast<const Container*>(c))
         for (const Control* child : container->children())
-            if (child->Visible() && !child->Positioned() && expands(child)) return true;
+            if (child->Visible() && !child->Positioned() && expands(child, along)) return true;
     return false;
 }
 // A field with a caption label in front: it fills its cell, the caption takes the
@@ -1235,11 +1238,13 @@ void QtViewImpl::buildChildren(Container& container, QLayout* layout, QBoxLayout
             const int cols = std::max(1, container.Columns());
             grid->addWidget(w, index / cols, index % cols, cellAlignment(child, false));
         } else if (auto* box = dynamic_cast<QBoxLayout*>(layout)) {
-            box->addWidget(w, expands(child) ? 1 : 0, cellAlignment(child, dynamic_cast<QHBoxLayout*>(box) != nullptr));
+            const bool row = dynamic_cast<QHBoxLayout*>(box) != nullptr;
+            box->addWidget(w, expands(child, row ? Qt::Horizontal : Qt::Vertical) ? 1 : 0, cellAlignment(child, row));
         } else {
             layout->addWidget(w);
         }
-        anyExpanding = anyExpanding || expands(child);
+        anyExpanding = anyExpanding ||
+                       expands(child, container.layout() == Container::Layout::Row ? Qt::Horizontal : Qt::Vertical);
         if (it != adapters.end()) it->second->syncAll();
         ++index;
     }
@@ -1337,7 +1342,8 @@ QWidget* QtViewImpl::build(Control& control) {
         auto* w = new QWidget();
         // A row, column or grid is as large as its controls, unless one of them takes
         // the room (so a row in a grid's cell does not push the next column away).
-        if (!expands(ct)) w->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+        w->setSizePolicy(expands(ct, Qt::Horizontal) ? QSizePolicy::Preferred : QSizePolicy::Maximum,
+                         expands(ct, Qt::Vertical) ? QSizePolicy::Preferred : QSizePolicy::Maximum);
         QLayout* layout = makeLayout(*ct, w);
         auto a = std::make_unique<ContainerAdapter>(*this, control);
         a->outer = w;
