@@ -15,9 +15,9 @@
 //               holds controls in (W - 12) x (H - 29).
 //   Panels      Row, Column and Grid have no margins and are as large as their controls
 //               (unless they hold a memo, chart, page control or scroll bar, which take
-//               the room left); a grid column is as wide as its widest cell. Group boxes fill the
-//               width of their column. The form keeps 4 px round its content; a status
-//               bar takes the bottom 19 px of the client area.
+//               the room left); a grid column is as wide as its widest cell. Group
+//               boxes fill the width of their column. The form keeps 4 px round its
+//               content; a status bar takes the bottom 19 px of the client area.
 //   Widths      an edit is as wide as its MaxLength in its widest allowed character, and
 //               a sign more when Signed (a Width given wins); a label as wide as the
 //               widest text it has shown; a progress bar as wide as its room; a
