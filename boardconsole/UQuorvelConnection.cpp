@@ -27,8 +27,10 @@ std::string TForm1::IPumIPEditAddress() const
     // resolver, which reads "010" as octal and "10.5" as 10.0.0.5: another board than
     // the one shown and saved in the ini.
     std::string address;
-    for (int i = 0; i < 4; ++i)
-        address += (i ? "." : "") + std::to_string(IPumIPEdit.Octet(i));
+    for (int i = 0; i < 4; ++i) {
+        if (i) address += '.';
+        address += std::to_string(IPumIPEdit.Octet(i));
+    }
     return address;
 }
 

@@ -120,7 +120,7 @@ TMainForm::TMainForm(platform::Application& app) : Form(app) {
     for (int i = 1; i <= 6; ++i) make<platform::Label>(AnalogGrid, "AIN" + std::to_string(i)).setName("AIN" + std::to_string(i) + "Label");
     for (int i = 1; i <= 8; ++i) make<platform::Led>(DigitalGrid).setCaption("DIN" + std::to_string(i));
     for (int n = 0; n < 20; ++n) {
-        make<platform::Label>(DebugGrid, "#" + std::to_string(n + 1));
+        make<platform::Label>(DebugGrid, '#' + std::to_string(n + 1));
         DVDStaticText[n] = &make<platform::Label>(DebugGrid, "0");
         DVDStaticText[n]->setName("DV" + std::to_string(n + 1) + "DStaticText");
         DVHStaticText[n] = &make<platform::Label>(DebugGrid, "0x0000");
@@ -340,7 +340,10 @@ std::string TMainForm::IPumIPEditAddress() const {
     // text would go to the resolver, which takes "010" as octal and "10.5" as 10.0.0.5:
     // another converter than the one shown.
     std::string address;
-    for (int i = 0; i < 4; ++i) address += (i ? "." : "") + std::to_string(IPumIPEdit.Octet(i));
+    for (int i = 0; i < 4; ++i) {
+        if (i) address += '.';
+        address += std::to_string(IPumIPEdit.Octet(i));
+    }
     return address;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace platform {
 
@@ -45,24 +46,25 @@ void decimalDigits(double value, int digits, std::string& mantissa, int& exponen
     exponent = (*p == 'e') ? std::atoi(p + 1) : 0;
 }
 
+// Integer and fraction digits of a number in fixed notation.
+struct FixedDigits {
+    std::string intPart;
+    std::string fracPart;
+};
+
 // Rounds the decimal digit string (value = 0.d1d2d3... * 10^(exponent+1)) so that it
-// keeps `decimals` digits after the point, half away from zero. Returns the integer
-// and fraction digit strings.
-void roundFixed(std::string mantissa, int exponent, int decimals, std::string& intPart,
-                std::string& fracPart) {
+// keeps `decimals` digits after the point, half away from zero.
+// The parts are built as new strings rather than assigned into caller's strings: GCC 12
+// at -O3 reports a false -Wrestrict on assigning a literal into a string it cannot
+// prove is distinct from its source.
+FixedDigits roundFixed(std::string mantissa, int exponent, int decimals) {
+    const std::size_t fracLength = static_cast<std::size_t>(decimals);
     // Position (count of digits) that stays: integer digits = exponent + 1.
     int keep = exponent + 1 + decimals;
-    if (keep < 0) {
-        intPart = "0";
-        fracPart.assign(static_cast<std::size_t>(decimals), '0');
-        return;
-    }
+    if (keep < 0) return {std::string(1, '0'), std::string(fracLength, '0')};
     bool roundUp = false;
-    if (keep < static_cast<int>(mantissa.size())) {
-        roundUp = mantissa[static_cast<std::size_t>(keep)] >= '5';
-        mantissa.resize(static_cast<std::size_t>(keep));
-    }
-    while (static_cast<int>(mantissa.size()) < keep) mantissa.push_back('0');
+    if (keep < static_cast<int>(mantissa.size())) roundUp = mantissa[static_cast<std::size_t>(keep)] >= '5';
+    mantissa.resize(static_cast<std::size_t>(keep), '0');
     if (roundUp) {
         int i = keep - 1;
         for (; i >= 0; --i) {
@@ -81,18 +83,19 @@ void roundFixed(std::string mantissa, int exponent, int decimals, std::string& i
     }
     int intDigits = exponent + 1;
     if (intDigits <= 0) {
-        intPart = "0";
         std::string frac(static_cast<std::size_t>(-intDigits), '0');
         frac += mantissa;
-        frac.resize(static_cast<std::size_t>(decimals), '0');
-        fracPart = frac;
-    } else {
-        intPart = mantissa.substr(0, static_cast<std::size_t>(intDigits));
-        fracPart = mantissa.substr(static_cast<std::size_t>(intDigits));
-        fracPart.resize(static_cast<std::size_t>(decimals), '0');
+        frac.resize(fracLength, '0');
+        return {std::string(1, '0'), std::move(frac)};
     }
-    std::size_t nz = intPart.find_first_not_of('0');
-    intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
+    const std::size_t intLength = static_cast<std::size_t>(intDigits);
+    std::string frac(mantissa, intLength);
+    frac.resize(fracLength, '0');
+    mantissa.resize(intLength);
+    // Keep one digit of an all-zero integer part.
+    std::size_t nz = mantissa.find_first_not_of('0');
+    mantissa.erase(0, nz == std::string::npos ? intLength - 1 : nz);
+    return {std::move(mantissa), std::move(frac)};
 }
 
 std::string specialText(double value) {
@@ -173,13 +176,15 @@ std::string FloatToStrF(double value, int decimals) {
     if (!std::isfinite(value)) return specialText(value);
     if (decimals < 0) decimals = 0;
     if (decimals > 18) decimals = 18;
-    std::string intPart = "0", fracPart(static_cast<std::size_t>(decimals), '0');
+    FixedDigits fixed{std::string(1, '0'), std::string(static_cast<std::size_t>(decimals), '0')};
     if (value != 0) {
         std::string mantissa;
         int exponent = 0;
         decimalDigits(value, 15, mantissa, exponent);
-        roundFixed(mantissa, exponent, decimals, intPart, fracPart);
+        fixed = roundFixed(std::move(mantissa), exponent, decimals);
     }
+    const std::string& intPart = fixed.intPart;
+    const std::string& fracPart = fixed.fracPart;
     bool zero = intPart == "0" && fracPart.find_first_not_of('0') == std::string::npos;
     std::string out = (value < 0 && !zero) ? "-" : "";
     out += intPart;

@@ -90,6 +90,17 @@ TEST(FloatText, FixedFormatsRoundTheDecimalValueHalfAwayFromZero) {
     EXPECT_EQ(FormatFloat("#0.00", 0.5), "0.50");
     EXPECT_EQ(FloatToStrF(1234567.891, 1), "1234567.9");
     EXPECT_EQ(FloatToStrF(0.004, 2), "0.00");
+
+    // Every branch of the rounding: below the last decimal, a carry into a new leading
+    // digit, a carry out of an all-fraction value, more digits than the double holds.
+    struct Case { double value; int decimals; const char* text; };
+    const Case cases[] = {
+        {1e-10, 2, "0.00"}, {-1e-10, 2, "0.00"}, {0.006, 2, "0.01"}, {-0.006, 2, "-0.01"},
+        {0.0006, 3, "0.001"}, {0.95, 0, "1"}, {0.4, 0, "0"}, {999.996, 2, "1000.00"},
+        {99.5, 0, "100"}, {0.05, 1, "0.1"}, {1e20, 2, "100000000000000000000.00"},
+        {12.5, 18, "12.500000000000000000"}, {7.0, -3, "7"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FloatToStrF(c.value, c.decimals), c.text) << c.value << ' ' << c.decimals;
 }
 
 TEST(IntegerText, HexAndParse) {
