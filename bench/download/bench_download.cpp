@@ -4,6 +4,7 @@
 // nothing; what is measured is the request chain itself. Compare the "s/page" counter
 // with the wire time of a 19200-baud line: 321 bytes x 11 bits, about 0.18 s per page.
 
+#include "bench/LoopbackAddresses.h"
 #include "converter/FirmwareDownload.h"
 #include "sim/Simulator.h"
 #include "sim/personalities/Vexo.h"
@@ -80,12 +81,12 @@ void BM_FullDownloadTcp(benchmark::State& state)
     sim::Simulator sim;
     sim.install<sim::VexoBoard>();
     std::string err;
-    if (!sim.startTcp("127.0.0.105", 502, &err)) {
+    if (!sim.startTcp(bench::DownloadAddress, 502, &err)) {
         state.SkipWithError(("simulator: " + err).c_str());
         return;
     }
     platform::VirtualEventLoop loop;
-    auto win = fwtest::Window::Tcp(loop, "127.0.0.105");
+    auto win = fwtest::Window::Tcp(loop, bench::DownloadAddress);
     win->Client->Open();
     if (!fwtest::Pump(loop, [&] { return win->Identifications == 1; })) {
         state.SkipWithError("no connection");

@@ -4,6 +4,7 @@
 
 #include "comm/TCPModbusClient.h"
 #include "platform/core/PollEventLoop.h"
+#include "bench/LoopbackAddresses.h"
 #include "tests/comm/LibmodbusServer.h"
 
 #include <benchmark/benchmark.h>
@@ -15,7 +16,7 @@
 
 namespace {
 
-const char* const Address = "127.0.0.29";
+const char* const Address = bench::TcpReadAddress;
 LibmodbusServer* Server = nullptr;
 
 void BM_OurClient(benchmark::State& state)
