@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -68,8 +69,7 @@ std::uint32_t HexRecordSum(const std::uint8_t* bytes, std::size_t count)
 int ParseIntelHex(const std::vector<std::string>& lines, std::uint8_t* image, std::uint32_t size,
                   std::uint32_t& length, std::uint32_t* dataEnd)
 {
-    for (std::uint32_t i = 0; i < size; ++i)
-        image[i] = 0xFF;
+    std::fill_n(image, size, std::uint8_t{0xFF});
     length = 0;
     std::uint32_t highestEnd = 0;
     if (dataEnd)
