@@ -1,6 +1,8 @@
 #!/bin/bash
 # Installs what is missing, builds everything twice (plain, and with AddressSanitizer +
-# UndefinedBehaviorSanitizer) and runs every test in both builds.
+# UndefinedBehaviorSanitizer) and runs every test in both builds; builds everything once
+# more as users and benchmarks build it (Release, -O3), runs the serial port's tests
+# under ThreadSanitizer and runs each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -14,6 +16,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$JOBS"
 ctest --test-dir build -j"$JOBS" --output-on-failure --timeout 300
 
+# Release: only built, the tests above ran already; -O3 warns where -O2 does not.
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build-release -j"$JOBS"
+
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_BENCH=OFF
 cmake --build build-san -j"$JOBS"
 ctest --test-dir build-san -j"$JOBS" --output-on-failure --timeout 600
@@ -25,3 +31,6 @@ if cmake --build build-tsan --target help | grep -q '^tsan_tests'; then
   cmake --build build-tsan -j"$JOBS" --target tsan_tests
   TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L tsan -j"$JOBS" --output-on-failure --timeout 600
 fi
+
+# Each fuzz target for 30 s from its seed corpus (clang++ and libFuzzer, its own build).
+bash fuzz/run.sh 30
