@@ -1,8 +1,9 @@
 #include "sim/PacedLine.h"
 
+#include "sim/SerialPty.h"
+
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/eventfd.h>
 #include <termios.h>
 #include <unistd.h>
@@ -213,21 +214,10 @@ bool PacedLine::start(const std::string& farDevice, std::string* error, LineSett
     }
     makeRaw(d.farFd);
 
-    char name[256] = {};
-    termios tio{};
-    ::cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD;
-    ::cfsetispeed(&tio, B19200);
-    ::cfsetospeed(&tio, B19200);
-    if (::openpty(&d.nearMaster, &d.nearSlave, name, &tio, nullptr) != 0) {
-        fail(error, "openpty");
+    if (!openSerialPty(d.nearMaster, d.nearSlave, d.slavePath, error)) {
         d.teardown();
         return false;
     }
-    ::fcntl(d.nearMaster, F_SETFD, FD_CLOEXEC);
-    ::fcntl(d.nearSlave, F_SETFD, FD_CLOEXEC);
-    ::fcntl(d.nearMaster, F_SETFL, ::fcntl(d.nearMaster, F_GETFL) | O_NONBLOCK);
-    d.slavePath = name;
 
     d.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (d.wakeFd < 0) {

@@ -1,6 +1,7 @@
 #include "sim/Simulator.h"
 
 #include "sim/Personality.h"
+#include "sim/SerialPty.h"
 
 #include <modbus.h>
 
@@ -9,10 +10,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -997,24 +996,10 @@ bool Simulator::startPty(std::string* error)
     stop();
     Impl& d = *FImpl;
     d.transport = Transport::Rtu;
-    char name[256] = {};
-    termios tio{};
-    ::cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD;
-    ::cfsetispeed(&tio, B19200);
-    ::cfsetospeed(&tio, B19200);
-    if (::openpty(&d.ptyMaster, &d.ptySlave, name, &tio, nullptr) != 0) {
-        if (error)
-            *error = std::string("openpty: ") + std::strerror(errno);
+    if (!openSerialPty(d.ptyMaster, d.ptySlave, d.slavePath, error)) {
         d.teardown();
         return false;
     }
-    // We keep the slave open ourselves so the master never sees a hang-up while the
-    // program under test closes and reopens its port.
-    ::fcntl(d.ptyMaster, F_SETFD, FD_CLOEXEC);
-    ::fcntl(d.ptySlave, F_SETFD, FD_CLOEXEC);
-    setNonBlocking(d.ptyMaster);
-    d.slavePath = name;
     if (!d.startThread(error)) {
         d.teardown();
         return false;

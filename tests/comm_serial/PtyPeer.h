@@ -54,7 +54,10 @@ public:
     {
         [[maybe_unused]] auto r = ::write(Master, bytes.data(), bytes.size());
     }
-    std::vector<std::uint8_t> Receive(std::size_t n, int limitMs = 5000) const
+    std::vector<std::uint8_t> Receive(std::size_t n, int limitMs = 5000) const { return ReceiveFrom(Master, n, limitMs); }
+
+    // What arrived on any descriptor within limitMs (at most n bytes).
+    static std::vector<std::uint8_t> ReceiveFrom(int fd, std::size_t n, int limitMs = 5000)
     {
         std::vector<std::uint8_t> out;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
@@ -62,11 +65,11 @@ public:
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 break;
-            pollfd p{Master, POLLIN, 0};
+            pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
                 break;
             std::uint8_t buf[512];
-            const ssize_t got = ::read(Master, buf, std::min(sizeof buf, n - out.size()));
+            const ssize_t got = ::read(fd, buf, std::min(sizeof buf, n - out.size()));
             if (got <= 0)
                 break;
             out.insert(out.end(), buf, buf + got);

@@ -102,22 +102,6 @@ protected:
             ::close(nearFd);
     }
 
-    std::vector<std::uint8_t> receiveNear(std::size_t n)
-    {
-        std::vector<std::uint8_t> out;
-        while (out.size() < n) {
-            pollfd p{nearFd, POLLIN, 0};
-            if (::poll(&p, 1, 5000) <= 0)
-                break;
-            std::uint8_t buf[512];
-            const ssize_t got = ::read(nearFd, buf, std::min(sizeof buf, n - out.size()));
-            if (got <= 0)
-                break;
-            out.insert(out.end(), buf, buf + got);
-        }
-        return out;
-    }
-
     serialtest::PtyPair far;
     PacedLine line;
     int nearFd = -1;
@@ -136,7 +120,7 @@ TEST_F(PacedPty, BothDirectionsDeliverEveryByteInOrderNoSoonerThanTheWire)
     ASSERT_EQ(::write(nearFd, out.data(), n), static_cast<ssize_t>(n));
     far.Send(back);
     std::vector<std::uint8_t> atNear;
-    std::thread nearReader([&] { atNear = receiveNear(n); });
+    std::thread nearReader([&] { atNear = serialtest::PtyPair::ReceiveFrom(nearFd, n); });
     const auto atFar = far.Receive(n);
     const auto farDone = Clock::now();
     nearReader.join();
