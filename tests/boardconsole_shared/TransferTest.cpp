@@ -139,7 +139,7 @@ std::string DefinitionText(const std::vector<DefinitionItem>& items, int count)
     std::string text = "[Info]\nItems=" + std::to_string(count) + "\n";
     for (std::size_t i = 0; i < items.size(); ++i) {
         const DefinitionItem& item = items[i];
-        text += "[" + std::to_string(i) + "]\nRegisters=" + std::to_string(item.registers) +
+        text += '[' + std::to_string(i) + "]\nRegisters=" + std::to_string(item.registers) +
                 "\nFirstRegister=" + std::to_string(item.first) + "\n";
         if (!item.section.empty())
             text += "Section=" + item.section + "\n";
