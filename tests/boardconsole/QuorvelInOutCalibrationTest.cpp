@@ -235,20 +235,9 @@ TEST_F(QuorvelTabs, EveryInOutAndCalibrationControlWritesItsRegister)
     visit(f.CalibrationTabSheet);   // the status LEDs as the board has them
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        f.setActiveControl(nullptr);   // each case starts with the focus nowhere
-        simulator.clearLog();
-        dialogs.clear();
-        c.act();
-        settle();
+        act(c.act);
         EXPECT_EQ(requestsLogged(), c.writes);
-        if (c.refusedIn) {
-            ASSERT_EQ(dialogs.messages().size(), 1u);
-            EXPECT_EQ(dialogs.last().text, "Input range error!");
-            EXPECT_EQ(dialogs.last().caption, "Warning");
-            EXPECT_EQ(f.ActiveControl(), c.refusedIn);
-        } else {
-            EXPECT_TRUE(dialogs.empty()) << dialogs.last().text;
-        }
+        expectRefusedIn(c.refusedIn);
         if (c.after)
             c.after();
     }

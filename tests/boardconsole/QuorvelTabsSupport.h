@@ -5,6 +5,7 @@
 
 #include "QuorvelSimSupport.h"
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -43,6 +44,30 @@ protected:
         form->MainPageControl.setActivePage(&form->InputsOutputsTabSheet);
         form->MainPageControl.selectPage(tab);
         settle();
+    }
+
+    // One operator action from a clean start: the focus nowhere, the request log and
+    // the dialogs cleared; the board has answered everything when it returns.
+    void act(const std::function<void()>& action)
+    {
+        form->setActiveControl(nullptr);
+        simulator.clearLog();
+        dialogs.clear();
+        action();
+        settle();
+    }
+    // The action was refused with "Input range error!" and the focus is back in this
+    // field; or, for no field, no box was shown at all.
+    void expectRefusedIn(const platform::Control* field) const
+    {
+        if (!field) {
+            EXPECT_TRUE(dialogs.empty()) << dialogs.last().text;
+            return;
+        }
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_EQ(dialogs.last().text, "Input range error!");
+        EXPECT_EQ(dialogs.last().caption, "Warning");
+        EXPECT_EQ(form->ActiveControl(), field);
     }
 
     std::vector<Block> readsLogged() const

@@ -371,20 +371,9 @@ TEST_F(QuorvelTabs, EverySettingControlWritesItsRegister)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        f.setActiveControl(nullptr);   // each case starts with the focus nowhere
-        simulator.clearLog();
-        dialogs.clear();
-        c.act();
-        settle();
+        act(c.act);
         EXPECT_EQ(writesLogged(), c.writes);
-        if (c.refusedIn) {
-            ASSERT_EQ(dialogs.messages().size(), 1u);
-            EXPECT_EQ(dialogs.last().text, "Input range error!");
-            EXPECT_EQ(dialogs.last().caption, "Warning");
-            EXPECT_EQ(f.ActiveControl(), c.refusedIn);
-        } else {
-            EXPECT_TRUE(dialogs.empty()) << dialogs.last().text;
-        }
+        expectRefusedIn(c.refusedIn);
     }
     // What was written is what the board keeps.
     EXPECT_EQ(simulator.getRegister(29), 3000);
