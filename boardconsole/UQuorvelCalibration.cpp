@@ -80,7 +80,6 @@ void TForm1::BuildCalibrationTab()
         code->Associate()->setMaxLength(TwelveBit.Digits);
         code->Associate()->setSigned(false);
         code->Associate()->setAlignment(platform::Alignment::Right);
-        code->Associate()->setWidth(44);
     }
     for (platform::Button* b : {&LoLimitVrDemoButton, &HiLimitVrDemoButton, &LoLimitVrButton, &HiLimitVrButton})
         b->setWidth(70);

@@ -113,10 +113,8 @@ void TForm1::BuildWeekSchedule()
     }
     for (platform::MaskEdit* e : {&Int11AdvMaskEdit, &Int21AdvMaskEdit, &Int31AdvMaskEdit})
         e->setLabelMargin(10);
-    for (platform::ComboBox* c : {&Int1ColumnComboBox, &Int2ColumnComboBox, &Int3ColumnComboBox}) {
+    for (platform::ComboBox* c : {&Int1ColumnComboBox, &Int2ColumnComboBox, &Int3ColumnComboBox})
         c->setItemIndex(0);
-        c->setWidth(48);
-    }
     ReadVrButton.setWidth(70);
     WriteVrButton.setWidth(70);
 
