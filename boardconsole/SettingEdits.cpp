@@ -23,9 +23,9 @@ bool Within(double value, const NumberRule& rule)
     return value >= rule.Min && value <= rule.Max;
 }
 
-// Leaving the field and Enter in it run the same check-and-write.
-template <class Handler>
-void BindExit(platform::Edit& edit, Handler handler)
+} // namespace
+
+void BindExit(platform::Edit& edit, const std::function<void()>& handler)
 {
     edit.OnExit = handler;
     edit.OnKeyPress = [handler](char& Key) {
@@ -33,8 +33,6 @@ void BindExit(platform::Edit& edit, Handler handler)
             handler();
     };
 }
-
-} // namespace
 
 std::optional<std::uint16_t> ConvertNumber(std::string_view text, const NumberRule& rule)
 {

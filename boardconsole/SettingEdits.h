@@ -233,6 +233,10 @@ private:
     std::deque<TimeRow> FTimes;
 };
 
+// Binds a validated edit's handler to leaving the field and to Enter in it (the
+// key-press handler that runs the exit handler on Enter).
+void BindExit(platform::Edit& edit, const std::function<void()>& handler);
+
 // Gives the controls the Tags first, first + 1, ... in the order listed (the shared
 // handlers of a console tell their controls apart by Tag).
 void SetTags(std::initializer_list<platform::Control*> controls, int first = 0);

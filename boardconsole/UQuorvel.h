@@ -26,6 +26,7 @@
 #include "boardconsole/SettingEdits.h"
 #include "boardconsole/UError.h"
 #include "boardconsole/UInfo.h"
+#include "boardconsole/WeekSchedule.h"
 #include "comm/ModbusClient.h"
 #include "comm/TCPModbusClient.h"
 #if QUORVEL_HAS_SERIAL
@@ -104,6 +105,10 @@ public:
     void AIN56ColumnComboBoxChange(platform::Control& Sender);
     void AInv56dxfCheckBoxClick(platform::Control& Sender);
     void StagedxfCheckBoxClick(platform::Control& Sender);
+    // "Calibration": choosing an input puts its default limits into the limit edits,
+    // choosing an output sets up its code range and design codes; nothing is sent.
+    void InputRadioGroupClick();
+    void OutputRadioGroupClick();
     void SetVrButtonClick();
     void AddressVrDemoButtonClick();
     void DecodeNewBoardAddress(TModbusClient* Sender, std::uint8_t Unit, const std::uint8_t* pMsg,
@@ -143,6 +148,9 @@ public:
     const std::array<float, 2>& ChartRib() const { return FChartRib; }
     const std::array<float, 4>& ChartOut() const { return FChartOut; }
     const std::array<bool, 7>& ChartRelays() const { return FChartRelays; }
+    // The week schedule of the "Timers" tab: its memory (FScheduleTimes,
+    // FScheduleLevels), its controls' handlers and the binding rows' way in.
+    boardconsole::TScheduleEditor& Schedule() { return *FSchedule; }
 
     // One read of a tab's plan: the block, the decoder's name and what it shows.
     struct RegisterShown {
@@ -159,7 +167,8 @@ public:
     struct TabPlan {
         const platform::TabSheet* Tab;
         std::vector<TabRead> Reads;
-        std::function<void()> After = {};   // runs after the reads are queued
+        std::function<void()> After = {};    // runs after the reads are queued
+        std::function<void()> Before = {};   // runs first, also while the link is down
     };
     // The reads of every setting tab, in the order MainPageControlChange issues them.
     const std::vector<TabPlan>& TabPlans() const { return FTabPlans; }
@@ -174,6 +183,7 @@ private:
     void BuildCascadeTab();
     void BuildInOutTab();
     void BuildTimersTab();
+    void BuildWeekSchedule();
     void BuildCalibrationTab();
     void BuildMainWindowEdits();
     // T1AdvEdit .. T12AdvEdit; Ain1VrUserLed .. Ain6VrUserLed, Aout1VrUserLed .. Aout4VrUserLed.
@@ -206,8 +216,8 @@ private:
     std::uint32_t FRequestTimeout = 0;
     FunctionsStr FCallbacks;
     bool FConnected = false;
-    std::array<std::int32_t, 42> FScheduleTimes{};
-    std::array<std::uint16_t, 21> FScheduleLevels{};
+    // The week schedule in memory (FScheduleTimes, FScheduleLevels) is FSchedule's,
+    // made with the Timers tab (declared with the edit rows, before the controls).
     std::string FDefinitionPath;
     std::int32_t FItemCount = 0;
     std::int32_t FTransferIndex = 0;
@@ -234,6 +244,7 @@ private:
     // controls whose events call them.
     boardconsole::SettingEdits FEdits{app(), boardconsole::WriteThrough(Link())};
     const boardconsole::MaskRow* FStopMask = nullptr;
+    std::unique_ptr<boardconsole::TScheduleEditor> FSchedule;
     std::vector<TabPlan> FTabPlans;
     TabRead FCalibrationStatusRead;
 
@@ -768,6 +779,26 @@ public:
     platform::TabSheet TimersTabSheet{MainPageControl, "Timers"};
     platform::Row TimersColumns{TimersTabSheet};
     platform::Column ScheduleColumn{TimersColumns};
+    // The week schedule: one day's three intervals (start, stop, level) at a time.
+    platform::GroupBox TimerGroupBox{ScheduleColumn, " Week Schedule "};
+    platform::RadioGroup DayRadioGroup{TimerGroupBox, " Day "};
+    platform::Grid IntervalGrid{TimerGroupBox, 3};
+    platform::Label IntStartLabel{IntervalGrid, "Start"};
+    platform::Label IntStopLabel{IntervalGrid, "Stop"};
+    platform::Label IntLevelLabel{IntervalGrid, "Level"};
+    platform::MaskEdit Int11AdvMaskEdit{IntervalGrid, "1"};
+    platform::MaskEdit Int12AdvMaskEdit{IntervalGrid};
+    platform::ComboBox Int1ColumnComboBox{IntervalGrid, {"0", "1", "2", "3"}};
+    platform::MaskEdit Int21AdvMaskEdit{IntervalGrid, "2"};
+    platform::MaskEdit Int22AdvMaskEdit{IntervalGrid};
+    platform::ComboBox Int2ColumnComboBox{IntervalGrid, {"0", "1", "2", "3"}};
+    platform::MaskEdit Int31AdvMaskEdit{IntervalGrid, "3"};
+    platform::MaskEdit Int32AdvMaskEdit{IntervalGrid};
+    platform::ComboBox Int3ColumnComboBox{IntervalGrid, {"0", "1", "2", "3"}};
+    platform::Row ScheduleButtonRow{TimerGroupBox};
+    platform::Button ReadVrButton{ScheduleButtonRow, "Read", platform::Button::Kind::Graphic};
+    platform::Button WriteVrButton{ScheduleButtonRow, "Write", platform::Button::Kind::Graphic};
+    platform::Spacer ScheduleStretch{ScheduleColumn};
     platform::Column TimersRightColumn{TimersColumns};
     platform::GroupBox FanSpeeddxfGroupBox{TimersRightColumn, " Fan Speed Value ", platform::Container::Layout::Grid};
     platform::Edit MinSpeedAdvEdit{FanSpeeddxfGroupBox, "MIN", platform::EditType::Float};

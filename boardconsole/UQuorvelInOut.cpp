@@ -1,5 +1,6 @@
 // The "In/Out" tab: manual values and automatic/manual switches of the board's inputs
-// and outputs, input inversion, the simulated outputs and the alarm output.
+// and outputs, input inversion, the simulated outputs and the alarm output. Every
+// control writes its register as the operator uses it (rows of FEdits).
 
 #include "boardconsole/UQuorvel.h"
 
@@ -24,6 +25,37 @@ void DesignPairs(const std::array<platform::CheckBox*, N>& checkedAtDesign,
         }
         checkedAtDesign[k]->setChecked(true);
     }
+}
+
+// The "A" and "M" buttons of a group: every box of their kind checked from code (no
+// click handler runs), then the group's modes written in one request.
+struct ModeButtons {
+    const char* AHandler;
+    const char* MHandler;
+    platform::Button* A;
+    platform::Button* M;
+    std::vector<platform::CheckBox*> ABoxes;
+    std::vector<platform::CheckBox*> MBoxes;
+    std::function<void()> WriteModes;
+};
+
+void BindModeButtons(const ModeButtons& group)
+{
+    auto checkAll = [](const std::vector<platform::CheckBox*>& boxes, const std::function<void()>& write) {
+        return [boxes, write] {
+            for (platform::CheckBox* box : boxes)
+                box->setChecked(true);
+            write();
+        };
+    };
+    group.A->OnClick = checkAll(group.ABoxes, group.WriteModes);
+    group.M->OnClick = checkAll(group.MBoxes, group.WriteModes);
+}
+
+template <std::size_t N>
+std::vector<platform::CheckBox*> Boxes(const std::array<platform::CheckBox*, N>& boxes)
+{
+    return {boxes.begin(), boxes.end()};
 }
 
 } // namespace
@@ -167,6 +199,87 @@ void TForm1::BuildInOutTab()
                              {"DecodeAlarmOutput", 264, 1, {{264, alarmOutput}}},
                          },
                          nullptr});
+
+    // --- the write side ---
+    // Manual values: inputs in 0.01 °C or 0.01 V, outputs in 0.01 V or 0.1 %.
+    for (std::size_t k = 0; k < analogIn.size(); ++k) {
+        const auto reg = static_cast<std::uint16_t>(181 + k);
+        FEdits.add(NumberRow{"IAnalogAdvEditExit", analogIn[k], reg,
+                             k < 4 ? Decimal(-30, 75, 100) : Decimal(0, 10, 100)});
+    }
+    for (std::size_t k = 0; k < analogOut.size(); ++k) {
+        const auto reg = static_cast<std::uint16_t>(162 + k);
+        FEdits.add(NumberRow{"OAnalogAdvEditExit", analogOut[k], reg,
+                             k < 4 ? Decimal(0, 10, 100) : Decimal(0, 100, 10)});
+    }
+    // Seconds, written in tenths: 6000 s is 60000.
+    for (std::size_t k = 0; k < simTimes.size(); ++k)
+        FEdits.add(NumberRow{"SimTAdvEditExit", simTimes[k], static_cast<std::uint16_t>(152 + k), Whole(10, 60000, 10)});
+
+    // The mode of an analog row: 0 automatic, 1 manual. The pair is exclusive and a
+    // checked box stays checked, so every click sends the row's state.
+    for (std::size_t k = 0; k < analogIn.size(); ++k) {
+        const auto reg = static_cast<std::uint16_t>(187 + k);
+        FEdits.add(SwitchRow{"IAnalogAdxfCheckBoxClick", analogInA[k], reg, 0, 1});
+        FEdits.add(SwitchRow{"IAnalogMdxfCheckBoxClick", analogInM[k], reg, 1, 0});
+    }
+    for (std::size_t k = 0; k < analogOut.size(); ++k) {
+        const auto reg = static_cast<std::uint16_t>(155 + k);
+        FEdits.add(SwitchRow{"OAnalogAdxfCheckBoxClick", analogOutA[k], reg, 0, 1});
+        FEdits.add(SwitchRow{"OAnalogMdxfCheckBoxClick", analogOutM[k], reg, 1, 0});
+    }
+
+    // Digital rows and inversion: one bit each, the whole mask written; a mode bit is
+    // set when the row's "A" box is not checked (manual).
+    auto bits = [](const auto& boxes, bool whenChecked) {
+        std::vector<MaskBit> out;
+        for (std::size_t k = 0; k < boxes.size(); ++k) {
+            const auto bit = static_cast<std::uint16_t>(1u << k);
+            out.push_back(whenChecked ? WhenChecked(*boxes[k], bit) : WhenUnchecked(*boxes[k], bit));
+        }
+        return out;
+    };
+    auto both = [](const auto& a, const auto& m) {
+        std::vector<platform::CheckBox*> out(a.begin(), a.end());
+        out.insert(out.end(), m.begin(), m.end());
+        return out;
+    };
+    FEdits.add(MaskRow{"IDigitaldxfCheckBoxClick", Boxes(digitalIn), 202, bits(digitalIn, true)});
+    FEdits.add(MaskRow{"InvdxfCheckBoxClick", Boxes(inversion), 207, bits(inversion, true)});
+    FEdits.add(MaskRow{"ODigitaldxfCheckBoxClick", Boxes(digitalOut), 205, bits(digitalOut, true)});
+    const MaskRow& digitalInModeMask =
+        FEdits.add(MaskRow{"IDigitalAMdxfCheckBoxClick", both(digitalInA, digitalInM), 203, bits(digitalInA, false)});
+    const MaskRow& digitalOutModeMask =
+        FEdits.add(MaskRow{"ODigitalAMdxfCheckBoxClick", both(digitalOutA, digitalOutM), 204, bits(digitalOutA, false)});
+
+    // The PWM mask of the simulated outputs: "PWM" checked, or its "ON/OFF" partner not.
+    FEdits.add(MaskRow{"SimPdxfCheckBoxClick", Boxes(simPwm), 36, bits(simPwm, true)});
+    FEdits.add(MaskRow{"SimOdxfCheckBoxClick", Boxes(simOnOff), 36, bits(simOnOff, false)});
+    // Item "0" is no alarm output (-1); item n is output n - 1.
+    FEdits.add(ListRow{"AlarmOutputColumnComboBoxChange", &AlarmOutputColumnComboBox, 264, {}, -1});
+
+    // The "A"/"M" buttons: the analog groups write their block of modes with function
+    // 16, the digital groups their mode mask.
+    auto analogModes = [this](std::uint16_t first, std::vector<platform::CheckBox*> aBoxes) {
+        return [this, first, aBoxes] {
+            std::vector<std::uint16_t> modes;
+            for (const platform::CheckBox* a : aBoxes)
+                modes.push_back(a->Checked() ? 0 : 1);
+            FEdits.Write(first, modes, WriteFunction::Multiple);
+        };
+    };
+    const ModeButtons modeButtons[] = {
+        {"IAnalogAButtonClick", "IAnalogMButtonClick", &IAnalogAButton, &IAnalogMButton, Boxes(analogInA),
+         Boxes(analogInM), analogModes(187, Boxes(analogInA))},
+        {"OAnalogAButtonClick", "OAnalogMButtonClick", &OAnalogAButton, &OAnalogMButton, Boxes(analogOutA),
+         Boxes(analogOutM), analogModes(155, Boxes(analogOutA))},
+        {"IDigitalAButtonClick", "IDigitalMButtonClick", &IDigitalAButton, &IDigitalMButton, Boxes(digitalInA),
+         Boxes(digitalInM), [this, mask = &digitalInModeMask] { FEdits.MaskClick(*mask); }},
+        {"ODigitalAButtonClick", "ODigitalMButtonClick", &ODigitalAButton, &ODigitalMButton, Boxes(digitalOutA),
+         Boxes(digitalOutM), [this, mask = &digitalOutModeMask] { FEdits.MaskClick(*mask); }},
+    };
+    for (const ModeButtons& group : modeButtons)
+        BindModeButtons(group);
 }
 
 } // namespace quorvel

@@ -15,6 +15,9 @@ void TForm1::MainPageControlChange()
     for (const TabPlan& plan : FTabPlans) {
         if (plan.Tab != page)
             continue;
+        // The "Timers" tab's day: read while connected, redrawn from memory while not.
+        if (plan.Before)
+            plan.Before();
         if (!FConnected)
             return;
         for (const TabRead& read : plan.Reads)

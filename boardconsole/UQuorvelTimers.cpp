@@ -1,5 +1,6 @@
-// The "Timers" tab apart from the week schedule: fan speed voltages, auxiliary output
-// numbers, the board's own address and serial number, and the temperature correction.
+// The "Timers" tab: the week schedule (one day at a time, on the schedule shared by
+// both consoles), fan speed voltages, auxiliary output numbers, the board's own
+// address and serial number, and the temperature correction.
 
 #include "boardconsole/UQuorvel.h"
 
@@ -32,6 +33,7 @@ void ApplyTCorStop(const std::int16_t* values)
 void TForm1::BuildTimersTab()
 {
     ScheduleColumn.setWidth(230);
+    BuildWeekSchedule();
     SetTags({&MinSpeedAdvEdit, &MidSpeedAdvEdit, &MaxSpeedAdvEdit});
     SetTags({&UpDown4, &UpDown5, &UpDown6});
     DesignDecimalEdits({&MinSpeedAdvEdit, &MidSpeedAdvEdit}, 1);
@@ -76,7 +78,6 @@ void TForm1::BuildTimersTab()
     SetVrButton.OnClick = [this] { SetVrButtonClick(); };
     AddressVrDemoButton.OnClick = [this] { AddressVrDemoButtonClick(); };
 
-    // The selected day's week schedule read goes before these once the schedule is on the tab.
     FTabPlans.push_back({&TimersTabSheet,
                          {
                              {"DecodeFanSpeedValues", 193, 3,
@@ -95,7 +96,38 @@ void TForm1::BuildTimersTab()
                                {263, [](std::int16_t v) { ApplyTCorStop(&v); }}},
                               [this] { return FBoardType == 1; }},
                          },
-                         nullptr});
+                         nullptr,
+                         // The selected day first: read while connected, else shown from memory.
+                         [this] { FSchedule->ReadVrButtonClick(); }});
+}
+
+void TForm1::BuildWeekSchedule()
+{
+    DayRadioGroup.setItems({"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"});
+    DayRadioGroup.setColumns(2);
+    DayRadioGroup.setItemIndex(0);
+    for (platform::MaskEdit* e : {&Int11AdvMaskEdit, &Int12AdvMaskEdit, &Int21AdvMaskEdit, &Int22AdvMaskEdit,
+                                  &Int31AdvMaskEdit, &Int32AdvMaskEdit}) {
+        e->setText("00:00");
+        e->setWidth(48);
+    }
+    for (platform::MaskEdit* e : {&Int11AdvMaskEdit, &Int21AdvMaskEdit, &Int31AdvMaskEdit})
+        e->setLabelMargin(10);
+    for (platform::ComboBox* c : {&Int1ColumnComboBox, &Int2ColumnComboBox, &Int3ColumnComboBox})
+        c->setItemIndex(0);
+    ReadVrButton.setWidth(70);
+    WriteVrButton.setWidth(70);
+
+    // The editor binds the day group, the time edits and the level lists itself.
+    FSchedule = std::make_unique<TScheduleEditor>(
+        *this,
+        ScheduleControls{&DayRadioGroup,
+                         {&Int11AdvMaskEdit, &Int12AdvMaskEdit, &Int21AdvMaskEdit, &Int22AdvMaskEdit,
+                          &Int31AdvMaskEdit, &Int32AdvMaskEdit},
+                         {&Int1ColumnComboBox, &Int2ColumnComboBox, &Int3ColumnComboBox}},
+        ScheduleRegisters{89, 131}, Link());
+    ReadVrButton.OnClick = [this] { FSchedule->ReadVrButtonClick(); };
+    WriteVrButton.OnClick = [this] { FSchedule->WriteVrButtonClick(); };
 }
 
 void TForm1::SetVrButtonClick()

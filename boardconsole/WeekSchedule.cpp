@@ -267,8 +267,12 @@ ScheduleWriteResult TScheduleEditor::WriteShownDay(std::span<const int> days)
 {
     ScheduleWriteResult result;
     std::array<std::string, ScheduleTimesPerDay> texts;
-    for (std::size_t i = 0; i < texts.size(); ++i)
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        // The Write button leaves the focus where it is: a time still being typed
+        // ("7 :30") is taken as the field shows it once left (" 7:30").
+        FControls.TimeEdits[i]->lineUpFields();
         texts[i] = FControls.TimeEdits[i]->Text();
+    }
     std::array<int, ScheduleLevelsPerDay> levels{};
     for (std::size_t k = 0; k < levels.size(); ++k)
         levels[k] = FControls.LevelCombos[k]->ItemIndex();

@@ -160,7 +160,8 @@ public:
     void IntColumnComboBoxChange(platform::Control& Sender);
     // Write button: WriteShownDay to the selected day.
     ScheduleWriteResult WriteVrButtonClick();
-    // Checks the shown day (CheckShownDay; a refusal shows the field's message, puts
+    // Lines up the time fields (one may still be in the operator's hands) and
+    // checks the shown day (CheckShownDay; a refusal shows the field's message, puts
     // the focus back and sends nothing), then sends it to each of `days` in order:
     // the six times (function 16 from TimesOf(d)), then the three levels (function 16
     // from LevelsOf(d)), replies not decoded. The selected day's memory keeps what was

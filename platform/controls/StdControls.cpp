@@ -403,6 +403,7 @@ void Edit::type(std::string_view text) {
     for (char ch : text) {
         if (!canOperate()) return;
         char key = ch;
+        if (key == '\r') enterPressing();
         OnKeyPress(*this, key);
         if (key == 0 || key == '\r' || key == 27) continue;
         bool changedText = key == '\b' ? deleteBack() : insertChar(key);
@@ -418,6 +419,7 @@ void Edit::keyDown(int key, unsigned shift) {
     case keys::Escape:
     case keys::Backspace: {
         char c = static_cast<char>(key);
+        if (key == keys::Enter) enterPressing();
         OnKeyPress(*this, c);
         if (c == 0) return;
         if (c == '\b') {
@@ -628,11 +630,15 @@ void MaskEdit::alignFields() {
     }
 }
 
-void MaskEdit::focusLeaving() {
+void MaskEdit::lineUpFields() {
     std::string before = FText;
     alignFields();
     if (FText != before) changed();
 }
+
+void MaskEdit::focusLeaving() { lineUpFields(); }
+
+void MaskEdit::enterPressing() { lineUpFields(); }
 
 // --- IPEdit ----------------------------------------------------------------------
 IPEdit::IPEdit(Container& parent, std::string labelCaption) : Edit(parent, std::move(labelCaption)) {

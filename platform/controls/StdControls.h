@@ -254,6 +254,10 @@ public:
 protected:
     void focusEntered() override;
     void keyDown(int key, unsigned shift) override;
+    // Enter is about to reach OnKeyPress (pressed, or typed as 13): a field that
+    // settles its text when it is left settles it here too, so the handler that
+    // Enter runs sees the same text as the exit handler would.
+    virtual void enterPressing() {}
     // Inserts one character after OnKeyPress; returns true if the text changed.
     virtual bool insertChar(char c);
     virtual bool deleteBack();
@@ -281,7 +285,8 @@ protected:
 // field is left); other characters are literals kept in the text. The mask is
 // "<mask>;<save literals 0/1>;<blank char>", e.g. "!90:00;1; " (time of day: " 7:05").
 // Typing overwrites position by position, skipping the literals; typing the next
-// literal (":") jumps past it, so "7:05" typed after focusing gives " 7:05" on leaving.
+// literal (":") jumps past it, so "7:05" typed after focusing gives " 7:05" on leaving
+// the field or on Enter in it.
 class MaskEdit : public Edit {
 public:
     MaskEdit(Container& parent, std::string labelCaption = {}, std::string mask = "!90:00;1; ");
@@ -289,10 +294,14 @@ public:
     void setEditMask(std::string mask);
     // The mask applied to an empty field ("  :  " for the time mask).
     std::string emptyText() const;
+    // Lines the fields up as leaving the field does ("7 :30" -> " 7:30"); for a
+    // command that takes the text while the operator is still in the field.
+    void lineUpFields();
 
 protected:
     void focusEntered() override;
     void focusLeaving() override;
+    void enterPressing() override;
     bool insertChar(char c) override;
     bool deleteBack() override;
     bool deleteForward() override;

@@ -77,6 +77,11 @@ const Default kDefaults[] = {
     {260, 2}, {262, 480}, {263, 1080}, {264, 3},
 };
 
+// The week schedule: six times of day d from 89 + 6d, three levels from 131 + 3d.
+constexpr int kScheduleTimes = 89;
+constexpr int kScheduleLevels = 131;
+constexpr int kScheduleEnd = 152;
+
 // A working-day schedule and a shorter weekend one: three intervals with levels.
 const int kWorkday[6] = {360, 480, 480, 1020, 1020, 1320};
 const int kWorkdayLevels[3] = {3, 2, 3};
@@ -107,9 +112,9 @@ void J7Board::install(Simulator& sim)
     for (int day = 0; day < 7; ++day) {
         const bool weekend = day == 0 || day == 6;
         for (int i = 0; i < 6; ++i)
-            sim.setRegister(u16(89 + 6 * day + i), u16(weekend ? kWeekend[i] : kWorkday[i]));
+            sim.setRegister(u16(kScheduleTimes + 6 * day + i), u16(weekend ? kWeekend[i] : kWorkday[i]));
         for (int i = 0; i < 3; ++i)
-            sim.setRegister(u16(131 + 3 * day + i), u16(weekend ? kWeekendLevels[i] : kWorkdayLevels[i]));
+            sim.setRegister(u16(kScheduleLevels + 3 * day + i), u16(weekend ? kWeekendLevels[i] : kWorkdayLevels[i]));
     }
     sim.setRegister(208, FOptions.address);
     sim.setRegister(248, FOptions.version);
@@ -142,10 +147,24 @@ void J7Board::install(Simulator& sim)
         sim.addReadHook(4, 19, [this](Simulator& s, const ReadEvent&) { applyDrift(s); });
     }
 
-    // Mode and run state.
-    sim.addWriteHook(20, 1, [](Simulator& s, const WriteEvent&) {
-        s.setRegister(20, s.getRegister(20) ? 1 : 0);
+    // Week schedule: a day's times are minutes of the day, its levels 0 .. 3; a write
+    // holding anything else is refused whole.
+    sim.addWriteCheck(kScheduleTimes, kScheduleEnd - kScheduleTimes, [](Simulator&, const WriteEvent& w) -> std::uint8_t {
+        for (std::size_t i = 0; i < w.values.size(); ++i) {
+            const int a = w.address + static_cast<int>(i);
+            if (a >= kScheduleTimes && a < kScheduleLevels && w.values[i] > 1439)
+                return 3;
+            if (a >= kScheduleLevels && a < kScheduleEnd && w.values[i] > 3)
+                return 3;
+        }
+        return 0;
     });
+
+    // Mode, run state and calibration mode, stored as 0/1.
+    for (const std::uint16_t flag : {std::uint16_t{20}, std::uint16_t{247}})
+        sim.addWriteHook(flag, 1, [flag](Simulator& s, const WriteEvent&) {
+            s.setRegister(flag, s.getRegister(flag) ? 1 : 0);
+        });
     sim.addWriteHook(26, 1, [this](Simulator& s, const WriteEvent&) { onRunStateWrite(s); });
 
     // Manual values and modes of inputs and outputs.

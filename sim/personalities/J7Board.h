@@ -8,8 +8,11 @@
 //    second<<8|weekday, Sunday = 0); a write sets it (invalid dates: exception 3);
 //  - register 208 holds the address; a write (normally through unit 254) moves the
 //    board to the new address at once (1..247, otherwise exception 3);
-//  - register 20 (mode) and 26 (run state) are stored as 0/1; stopping the board
-//    zeroes its outputs in the live block (10..16, 18, 19), starting it restores them;
+//  - the week schedule (times 89..130, levels 131..151) keeps what is written; a write
+//    with a time beyond 1439 minutes or a level beyond 3 is refused (exception 3);
+//  - registers 20 (mode), 26 (run state) and 247 (calibration mode) are stored as
+//    0/1; stopping the board zeroes its outputs in the live block (10..16, 18, 19),
+//    starting it restores them;
 //  - manual values of inputs and outputs (181..192, 155..168, 202..205) show in the
 //    live block while their row is switched to manual;
 //  - writing a calibration low limit (214..219, 226..229) sets that input's or

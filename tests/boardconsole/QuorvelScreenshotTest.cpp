@@ -296,14 +296,25 @@ TEST_F(QuorvelScreenshot, APollThatChangesOneValueRepaintsThatFieldOnly)
 
 TEST_F(QuorvelScreenshot, SettingTabsAfterAReadFromTheBoard)
 {
-    // A board with temperature correction, so the Timers tab shows all it can.
+    // A board with temperature correction and the calibration status, so the Timers
+    // and Calibration tabs show all they can; a few inputs and outputs in manual.
     sim::Simulator simulator;
-    startBoard(simulator, 61, {.boardType = 1}, "[BoardType]\nBoardTypeIndex=1\n");
+    startBoard(simulator, 61, {.version = 1000, .boardType = 1}, "[BoardType]\nBoardTypeIndex=1\n");
+    simulator.setRegisters(187, {0, 1, 0, 0, 0, 0});
+    simulator.setRegister(202, 0x05);
+    simulator.setRegister(203, 0x05);
+    simulator.setRegister(207, 0x80);
+    simulator.setRegister(36, 0x02);
+    simulator.setRegister(204, 0x41);
+    simulator.setRegister(205, 0x01);
+    simulator.setRegisters(250, {0, 0, 1, 0, 0, 0, 0, 0, 1, 0});
     quorvel::TForm1& form = showWithoutSplash();
     QWidget* window = view.windowOf(form);
     ASSERT_NE(window, nullptr);
     form.ConnectVrButton.click();
     ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
+    // The first poll tick reads the firmware version, which the calibration status needs.
+    ASSERT_TRUE(loop.runUntil([&] { return form.FirmwareVersion() == 1000; }, 5000));
 
     const struct {
         platform::TabSheet& tab;
@@ -327,6 +338,9 @@ TEST_F(QuorvelScreenshot, SettingTabsAfterAReadFromTheBoard)
     // What the board holds reached the tabs.
     EXPECT_EQ(form.SupplyAirAdvEdit.Text(), "20");
     EXPECT_EQ(form.TCorStartAdvMaskEdit.Text(), " 8:00");
+    EXPECT_EQ(form.Int11AdvMaskEdit.Text(), " 8:00");
+    EXPECT_TRUE(form.IAnalogM2dxfCheckBox.Checked());
+    EXPECT_FALSE(form.Ain3VrUserLed.Active());
 
     form.ConnectVrButton.click();
     loop.runUntil([&] { return form.ConnectVrButton.Caption() == "Connect"; }, 3000);

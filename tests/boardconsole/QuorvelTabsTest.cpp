@@ -2,83 +2,12 @@
 // TCP (127.0.0.62-69:502): what each tab reads when it comes to the front, what the
 // replies show, and what every setting control writes when the operator uses it.
 
-#include "QuorvelSimSupport.h"
+#include "QuorvelTabsSupport.h"
 
 #include <functional>
-#include <utility>
 #include <vector>
 
 using namespace quorveltest;
-
-namespace {
-
-using Block = std::pair<std::uint16_t, std::uint16_t>;       // first register, count
-using Written = std::pair<std::uint16_t, std::uint16_t>;     // register, value
-
-class QuorvelTabs : public QuorvelSim {
-protected:
-    // The operator brings the tab to the front; the replies are in when this returns.
-    void visit(platform::TabSheet& tab)
-    {
-        form->MainPageControl.setActivePage(&form->InputsOutputsTabSheet);
-        form->MainPageControl.selectPage(tab);
-        settle();
-    }
-
-    std::vector<Block> readsLogged() const
-    {
-        std::vector<Block> blocks;
-        const sim::RequestLog log = simulator.log();
-        for (const sim::LoggedRequest& r : log.entries()) {
-            EXPECT_EQ(r.function, 3) << r.describe();
-            EXPECT_EQ(r.unit, 1) << r.describe();
-            blocks.emplace_back(r.address, r.count);
-        }
-        return blocks;
-    }
-
-    std::vector<Written> writesLogged() const
-    {
-        std::vector<Written> writes;
-        const std::vector<sim::LoggedRequest> logged = simulator.log().writes();
-        for (const sim::LoggedRequest& r : logged) {
-            EXPECT_EQ(r.function, 6) << r.describe();
-            EXPECT_EQ(r.unit, 1) << r.describe();
-            EXPECT_EQ(r.exception, 0) << r.describe();
-            for (std::size_t i = 0; i < r.values.size(); ++i)
-                writes.emplace_back(static_cast<std::uint16_t>(r.address + i), r.values[i]);
-        }
-        return writes;
-    }
-};
-
-// Operator actions.
-void enter(platform::Edit& edit, const std::string& text)
-{
-    edit.focus();
-    edit.type(text);
-    edit.leave();
-}
-void stepFrom(platform::UpDown& upDown, int position, bool up)
-{
-    upDown.setPosition(position);
-    if (up)
-        upDown.stepUp();
-    else
-        upDown.stepDown();
-}
-void clickTo(platform::CheckBox& box, bool before)
-{
-    box.setChecked(before);
-    box.click();
-}
-void choose(platform::ComboBox& list, int item)
-{
-    list.setItemIndex(item == 0 ? 1 : 0);
-    list.selectItem(item);
-}
-
-} // namespace
 
 TEST_F(QuorvelTabs, EachTabReadsItsBlocksInOrderAndWritesNothing)
 {
@@ -97,8 +26,9 @@ TEST_F(QuorvelTabs, EachTabReadsItsBlocksInOrderAndWritesNothing)
     f.ConnectVrButton.click();
     ASSERT_TRUE(pump([&] { return f.Connected(); }));
     settle();
-    // The Timers tab was in front when the link came up: it is read at once.
-    EXPECT_EQ(readsLogged(), (std::vector<Block>{{193, 3}, {199, 3}, {249, 1}, {208, 1}}));
+    // The Timers tab was in front when the link came up: it is read at once, the
+    // selected day's schedule first.
+    EXPECT_EQ(readsLogged(), (std::vector<Block>{{89, 6}, {131, 3}, {193, 3}, {199, 3}, {249, 1}, {208, 1}}));
 
     const struct {
         platform::TabSheet& tab;
@@ -112,7 +42,7 @@ TEST_F(QuorvelTabs, EachTabReadsItsBlocksInOrderAndWritesNothing)
          {{181, 6}, {187, 6}, {202, 1}, {207, 1}, {203, 1}, {162, 7}, {155, 7}, {205, 1}, {204, 1}, {152, 3},
           {36, 1}, {264, 1}}},
         // Board type 0: no temperature correction.
-        {f.TimersTabSheet, {{193, 3}, {199, 3}, {249, 1}, {208, 1}}},
+        {f.TimersTabSheet, {{89, 6}, {131, 3}, {193, 3}, {199, 3}, {249, 1}, {208, 1}}},
         // Firmware 3.12: no calibration status.
         {f.CalibrationTabSheet, {{247, 1}}},
         {f.StopTabSheet, {}},
@@ -142,7 +72,7 @@ TEST_F(QuorvelTabs, TemperatureCorrectionAndCalibrationStatusAreReadWhereTheBoar
 
     simulator.clearLog();
     visit(f.TimersTabSheet);
-    EXPECT_EQ(readsLogged(), (std::vector<Block>{{193, 3}, {199, 3}, {249, 1}, {208, 1}, {260, 4}}));
+    EXPECT_EQ(readsLogged(), (std::vector<Block>{{89, 6}, {131, 3}, {193, 3}, {199, 3}, {249, 1}, {208, 1}, {260, 4}}));
     EXPECT_EQ(f.TCorValueAdvEdit.Text(), "-3");
     EXPECT_EQ(f.TCorValueUpDown.Position(), -3);
     EXPECT_EQ(f.TCorStartAdvMaskEdit.Text(), " 7:30");
@@ -168,7 +98,7 @@ TEST_F(QuorvelTabs, TemperatureCorrectionAndCalibrationStatusAreReadWhereTheBoar
     settle();
     simulator.clearLog();
     visit(f.TimersTabSheet);
-    EXPECT_EQ(readsLogged(), (std::vector<Block>{{193, 3}, {199, 3}, {249, 1}, {208, 1}}));
+    EXPECT_EQ(readsLogged(), (std::vector<Block>{{89, 6}, {131, 3}, {193, 3}, {199, 3}, {249, 1}, {208, 1}}));
     EXPECT_TRUE(simulator.log().writes().empty());
 }
 
@@ -441,20 +371,9 @@ TEST_F(QuorvelTabs, EverySettingControlWritesItsRegister)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        f.setActiveControl(nullptr);   // each case starts with the focus nowhere
-        simulator.clearLog();
-        dialogs.clear();
-        c.act();
-        settle();
+        act(c.act);
         EXPECT_EQ(writesLogged(), c.writes);
-        if (c.refusedIn) {
-            ASSERT_EQ(dialogs.messages().size(), 1u);
-            EXPECT_EQ(dialogs.last().text, "Input range error!");
-            EXPECT_EQ(dialogs.last().caption, "Warning");
-            EXPECT_EQ(f.ActiveControl(), c.refusedIn);
-        } else {
-            EXPECT_TRUE(dialogs.empty()) << dialogs.last().text;
-        }
+        expectRefusedIn(c.refusedIn);
     }
     // What was written is what the board keeps.
     EXPECT_EQ(simulator.getRegister(29), 3000);

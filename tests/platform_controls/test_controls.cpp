@@ -331,6 +331,42 @@ TEST_F(EditTest, MaskEditForTimesOfDay) {
     EXPECT_EQ(m.Text(), " 1:  ");
 }
 
+TEST_F(EditTest, MaskEditEnterSeesTheFieldsLinedUp) {
+    // A validated field runs its exit check on Enter: the check must read the text
+    // the field will show once left, whether Enter is pressed or typed.
+    struct Case { const char* typed; bool pressed; const char* seen; };
+    const Case cases[] = {
+        {"7:30", true, " 7:30"}, {"12:3", true, "12: 3"}, {"7:30\r", false, " 7:30"}, {"2359", true, "23:59"},
+    };
+    for (const auto& c : cases) {
+        MaskEdit m(form);
+        std::string seen;
+        int enters = 0;
+        m.OnKeyPress = [&](char& key) {
+            if (key == keys::Enter) {
+                seen = m.Text();
+                ++enters;
+            }
+        };
+        m.setText("08:00");
+        m.type(c.typed);
+        if (c.pressed) m.pressKey(keys::Enter);
+        EXPECT_EQ(enters, 1) << c.typed;
+        EXPECT_EQ(seen, c.seen) << c.typed;
+        EXPECT_EQ(m.Text(), c.seen) << c.typed;
+        EXPECT_TRUE(m.Focused()) << c.typed;   // Enter lines up; the focus stays
+    }
+    // A command that takes the text while the operator is still in the field.
+    MaskEdit m(form);
+    m.type("7:05");
+    EXPECT_EQ(m.Text(), "7 :05");
+    m.lineUpFields();
+    EXPECT_EQ(m.Text(), " 7:05");
+    m.setText("8:00");                       // set from code in another shape: left alone
+    m.lineUpFields();
+    EXPECT_EQ(m.Text(), "8:00");
+}
+
 TEST_F(EditTest, IPEditOctetsAndTyping) {
     IPEdit ip(form);
     EXPECT_EQ(ip.Text(), "0.0.0.0");

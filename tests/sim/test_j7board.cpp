@@ -1,6 +1,7 @@
 // The J7 board personality through libmodbus's client: register map, defaults inside
 // the console's edit ranges, the running clock, the address change through unit 254,
-// the run state and manual I/O reflected in the live block.
+// the run state and manual I/O reflected in the live block, the week schedule and the
+// manual and calibration registers keeping what is written.
 #include "sim/Simulator.h"
 #include "sim/personalities/J7Board.h"
 #include "sim/personalities/Registry.h"
@@ -323,6 +324,57 @@ TEST_F(J7Tcp, CalibrationLimitsDriveTheStatusRegisters)
     EXPECT_EQ(read(250, 10), std::vector<std::uint16_t>(10, 0));
     ASSERT_TRUE(peer.writeSingle(230, 1));      // between the two blocks: no status
     EXPECT_EQ(read(250, 10), std::vector<std::uint16_t>(10, 0));
+}
+
+TEST_F(J7Tcp, ScheduleKeepsADayWrittenWholeAndRefusesImpossibleValues)
+{
+    start();
+    const std::vector<std::uint16_t> saturday = {360, 450, 450, 1200, 1200, 1439};
+    ASSERT_TRUE(peer.writeMultiple(125, saturday));
+    ASSERT_TRUE(peer.writeMultiple(149, {0, 2, 3}));
+    EXPECT_EQ(read(125, 6), saturday);
+    EXPECT_EQ(read(149, 3), (std::vector<std::uint16_t>{0, 2, 3}));
+
+    // Refused whole: a time past the day's last minute, a level beyond 3, also where
+    // the write runs on from the times into the levels.
+    const struct {
+        int first;
+        std::vector<std::uint16_t> values;
+    } refused[] = {
+        {125, {360, 450, 450, 1200, 1200, 1440}},
+        {150, {4}},
+        {129, {1300, 1400, 1200, 1}},   // 129, 130 times; 131, 132 Sunday's levels
+        {151, {65535}},
+    };
+    for (const auto& r : refused) {
+        EXPECT_FALSE(peer.writeMultiple(r.first, r.values)) << r.first;
+        EXPECT_EQ(peer.lastErrno(), EMBXILVAL) << r.first;
+    }
+    EXPECT_EQ(read(125, 6), saturday);
+    EXPECT_EQ(read(149, 3), (std::vector<std::uint16_t>{0, 2, 3}));
+    // A write beside the schedule is not its business.
+    EXPECT_TRUE(peer.writeMultiple(87, {2, 3, 1439, 1439}));
+    EXPECT_FALSE(peer.writeMultiple(87, {2, 3, 1440}));
+}
+
+TEST_F(J7Tcp, ManualAndCalibrationRegistersKeepWhatIsWritten)
+{
+    start();
+    const struct {
+        int reg;
+        std::uint16_t value;
+        std::uint16_t kept;
+    } writes[] = {
+        {36, 0x05, 0x05},     {207, 0x81, 0x81},   {264, 0xFFFF, 0xFFFF}, {154, 60000, 60000},
+        {168, 1000, 1000},    {247, 1, 1},         {247, 5, 1},           {247, 0, 0},
+        {240, 4095, 4095},    {243, 65534, 65534}, {219, 10000, 10000},   {236, 9000, 9000},
+    };
+    for (const auto& w : writes) {
+        ASSERT_TRUE(peer.writeSingle(w.reg, w.value)) << w.reg;
+        EXPECT_EQ(read(w.reg, 1)[0], w.kept) << w.reg;
+    }
+    ASSERT_TRUE(peer.writeMultiple(155, {1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(read(155, 7), std::vector<std::uint16_t>(7, 1));
 }
 
 TEST_F(J7Tcp, DriftKeepsInputsNearTheirValuesAndLeavesManualOnesAlone)
