@@ -36,6 +36,14 @@
 
 namespace boardconsole {
 
+// True when a read reply holds `count` registers (function code and byte count first).
+// The clients call a reply handler only with the length its request expects; the
+// handlers still read nothing that a shorter reply would not hold.
+inline bool HoldsRegisters(const std::uint8_t* pMsg, std::uint16_t Length, unsigned count)
+{
+    return pMsg && Length >= 2 + 2 * count && pMsg[1] >= 2 * count;
+}
+
 // The console's unit-level references and the name of its program ini file.
 struct ConsoleUnit {
     std::string iniFileName;   // in the current directory at start

@@ -7,15 +7,7 @@
 
 namespace quorvel {
 
-namespace {
-
-// True when a read reply holds `count` registers (function code and byte count first).
-bool HoldsRegisters(const std::uint8_t* pMsg, std::uint16_t Length, unsigned count)
-{
-    return pMsg && Length >= 2 + 2 * count && pMsg[1] >= 2 * count;
-}
-
-} // namespace
+using boardconsole::HoldsRegisters;
 
 void TForm1::ReadFirmwareVersion()
 {

@@ -1,0 +1,86 @@
+#pragma once
+// What the tests of both consoles' main windows share: a temporary folder that is
+// both the current directory (where the program ini lives) and the program folder,
+// an application on a virtual loop with scripted dialogs, real-time waits for the
+// clients' sockets and threads, and a count of the open communication-error windows.
+
+#include "boardconsole/ConsoleForm.h"
+#include "platform/core/VirtualEventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace consoletest {
+
+class ConsoleFixture : public ::testing::Test {
+protected:
+    explicit ConsoleFixture(std::string iniName) : FIniName(std::move(iniName)) {}
+
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/console-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        oldCwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        platform::setProgramFolder(dir.string() + "/");
+    }
+    void TearDown() override
+    {
+        app.reset();
+        std::filesystem::current_path(oldCwd);
+        platform::setProgramFolder("");
+        std::filesystem::remove_all(dir);
+    }
+
+    void writeIni(const std::string& text) { std::ofstream(dir / FIniName) << text; }
+    std::string readIni() const
+    {
+        std::ifstream f(dir / FIniName);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+
+    // Real-time wait for other threads and sockets, without moving virtual time.
+    bool pump(const std::function<bool()>& done, int realMs = 5000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return done();
+            loop.waitForWork(10);
+        }
+        return true;
+    }
+
+    // Open communication-error windows.
+    int errorWindows() const
+    {
+        int n = 0;
+        for (platform::Form* f : app->forms())
+            if (dynamic_cast<boardconsole::TErrorForm*>(f) && f->Shown())
+                ++n;
+        return n;
+    }
+
+    std::filesystem::path dir;
+    std::filesystem::path oldCwd;
+    platform::VirtualEventLoop loop;
+    platform::ScriptedDialogs dialogs;
+    std::unique_ptr<platform::Application> app;
+
+private:
+    std::string FIniName;
+};
+
+} // namespace consoletest
