@@ -98,7 +98,8 @@ protected:
     std::vector<std::string> reads() const
     {
         std::vector<std::string> out;
-        for (const sim::LoggedRequest& r : simulator.log().entries())
+        const sim::RequestLog log = simulator.log();
+        for (const sim::LoggedRequest& r : log.entries())
             if (r.function == 3)
                 out.push_back(std::to_string(r.address) + "/" + std::to_string(r.count));
         return out;
