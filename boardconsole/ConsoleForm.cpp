@@ -32,6 +32,9 @@ TConsoleForm::TConsoleForm(platform::Application& app, ConsoleUnit unit) : Form(
         client->SetLogFileExistTime(7);
     }
     BindEvents();
+    FIniDirectory.clear();
+    FConnected = false;
+    FCommOk = false;
 }
 
 TConsoleForm::~TConsoleForm()

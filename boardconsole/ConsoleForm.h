@@ -51,6 +51,16 @@ struct ConsoleUnit {
     TErrorForm*& errorForm;    // the open communication-error window, if any
 };
 
+// Creates a console's main window (the application's main form) and then its splash
+// window, as the program starts.
+template <class F>
+F& CreateConsoleForms(platform::Application& app, const SplashDesign& splash, TInfo*& info)
+{
+    F& form = app.CreateForm<F>();
+    info = &app.CreateForm<TInfo>(splash, info);
+    return form;
+}
+
 class TConsoleForm : public platform::Form {
 public:
     ~TConsoleForm() override;

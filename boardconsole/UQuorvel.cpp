@@ -15,9 +15,7 @@ const double ProgramVersion = 3.05;
 
 TForm1& CreateQuorvelForms(platform::Application& app)
 {
-    TForm1& form = app.CreateForm<TForm1>();
-    Info = &app.CreateForm<TInfo>(boardconsole::QuorvelSplash(), Info);
-    return form;
+    return boardconsole::CreateConsoleForms<TForm1>(app, boardconsole::QuorvelSplash(), Info);
 }
 
 TForm1::TForm1(platform::Application& app)
@@ -27,10 +25,7 @@ TForm1::TForm1(platform::Application& app)
     BuildLayout();
     BindEvents();
     FDefinitionPath.clear();
-    FIniDirectory.clear();
     FSetupAddress = 254;
-    FConnected = false;
-    FCommOk = false;
     created();
 }
 

@@ -16,9 +16,7 @@ const double ProgramVersion = 2.07;
 
 TForm1& CreateZandrelForms(platform::Application& app)
 {
-    TForm1& form = app.CreateForm<TForm1>();
-    Info = &app.CreateForm<TInfo>(ZandrelSplash(), Info);
-    return form;
+    return boardconsole::CreateConsoleForms<TForm1>(app, ZandrelSplash(), Info);
 }
 
 TForm1::TForm1(platform::Application& app)
@@ -28,9 +26,6 @@ TForm1::TForm1(platform::Application& app)
     BuildLayout();
     BindEvents();
     FDefinitionPath.clear();
-    FIniDirectory.clear();
-    FConnected = false;
-    FCommOk = false;
     created();
 }
 

@@ -35,33 +35,25 @@ void TForm1::BuildLayout()
     ChartVrButton.setWidth(110);
 
     // The R and A columns: a name, the two values and the unit on each row.
-    auto header = [this](platform::Grid& grid, std::initializer_list<const char*> captions) {
-        for (const char* c : captions)
+    auto analogColumns = [this](platform::Grid& grid, const char* name, const char* prefix, const char* const* units,
+                                auto& rEdits, auto& aEdits) {
+        for (const char* c : {"", "R", "A", ""})
             make<platform::Label>(grid, c);
+        for (std::size_t k = 0; k < rEdits.size(); ++k) {
+            const std::string n = std::to_string(k + 1);
+            make<platform::Label>(grid, name + n);
+            for (auto* column : {&rEdits, &aEdits}) {
+                auto& e = make<platform::Edit>(grid);
+                e.setName(prefix + n + (column == &rEdits ? "RAdvEdit" : "AAdvEdit"));
+                ReadOnlyValue(e, 52);
+                e.setText("0.0");
+                (*column)[k] = &e;
+            }
+            make<platform::Label>(grid, units[k]);
+        }
     };
-    auto valueEdit = [this](platform::Grid& grid, const std::string& name) {
-        auto& e = make<platform::Edit>(grid);
-        e.setName(name);
-        ReadOnlyValue(e, 52);
-        e.setText("0.0");
-        return &e;
-    };
-    header(InputsGrid, {"", "R", "A", ""});
-    for (int k = 0; k < 10; ++k) {
-        const std::string n = std::to_string(k + 1);
-        make<platform::Label>(InputsGrid, "Input " + n);
-        FInputREdits[k] = valueEdit(InputsGrid, "Ain" + n + "RAdvEdit");
-        FInputAEdits[k] = valueEdit(InputsGrid, "Ain" + n + "AAdvEdit");
-        make<platform::Label>(InputsGrid, InputUnits[k]);
-    }
-    header(OutputsGrid, {"", "R", "A", ""});
-    for (int k = 0; k < 8; ++k) {
-        const std::string n = std::to_string(k + 1);
-        make<platform::Label>(OutputsGrid, "Output " + n);
-        FOutputREdits[k] = valueEdit(OutputsGrid, "Aout" + n + "RAdvEdit");
-        FOutputAEdits[k] = valueEdit(OutputsGrid, "Aout" + n + "AAdvEdit");
-        make<platform::Label>(OutputsGrid, OutputUnits[k]);
-    }
+    analogColumns(InputsGrid, "Input ", "Ain", InputUnits, FInputREdits, FInputAEdits);
+    analogColumns(OutputsGrid, "Output ", "Aout", OutputUnits, FOutputREdits, FOutputAEdits);
     for (platform::Edit* e : {&Pa9AdvEdit, &AirFlow9AdvEdit, &Pa10AdvEdit, &AirFlow10AdvEdit}) {
         ReadOnlyValue(*e, 52);
         e->setText("0");

@@ -131,12 +131,63 @@ long long BoardClock::offsetSeconds() const
     return FOffset;
 }
 
+std::function<void(Simulator&, const WriteEvent&)> calibrationHook(std::uint16_t lowFirst, std::uint16_t highFirst,
+                                                                  std::uint16_t statusFirst, int n,
+                                                                  std::uint16_t lowStatus, std::uint16_t highStatus)
+{
+    return [=](Simulator& s, const WriteEvent& w) {
+        for (std::size_t i = 0; i < w.values.size(); ++i) {
+            const int a = w.address + static_cast<int>(i);
+            if (a >= lowFirst && a < lowFirst + n)
+                s.setRegister(u16(statusFirst + a - lowFirst), lowStatus);
+            else if (a >= highFirst && a < highFirst + n)
+                s.setRegister(u16(statusFirst + a - highFirst), highStatus);
+        }
+    };
+}
+
 bool parseNumber(const std::string& text, long min, long max, long& out)
 {
     const char* b = text.data();
     const char* e = b + text.size();
     auto [p, ec] = std::from_chars(b, e, out);
     return ec == std::errc() && p == e && out >= min && out <= max;
+}
+
+bool applyBoardOptions(const BoardOptions& options, const std::string& kind, const std::vector<NumberOption>& numbers,
+                       std::string* error, const OtherOption& other, const std::string& otherNames)
+{
+    for (const auto& [given, value] : options) {
+        const std::string key = given == "unit" ? "address" : given;
+        std::optional<bool> ok;
+        for (const NumberOption& n : numbers) {
+            long v = 0;
+            if (key == n.name) {
+                ok = parseNumber(value, n.min, n.max, v);
+                if (*ok)
+                    n.store(v);
+            }
+        }
+        if (!ok && other)
+            ok = other(key, value);
+        if (!ok) {
+            if (error) {
+                std::string names;
+                for (const NumberOption& n : numbers)
+                    names += (names.empty() ? "" : ", ") + std::string(n.name);
+                if (!otherNames.empty())
+                    names += ", " + otherNames;
+                *error = "unknown option for " + kind + ": " + given + " (" + names + ")";
+            }
+            return false;
+        }
+        if (!*ok) {
+            if (error)
+                *error = "bad value for " + given + ": " + value;
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace sim

@@ -2,13 +2,19 @@
 // What the controller personalities share: a board clock that runs on from where it
 // was set, served as four registers, and the parsing of command-line numbers.
 
+#include "sim/Personality.h"
+
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace sim {
 
 class Simulator;
+struct WriteEvent;
 
 // A battery-backed board clock. It runs with the PC's local time plus an offset that
 // a write sets, and keeps the weekday that was written even when it does not match
@@ -53,7 +59,32 @@ private:
     int FWeekdayShift = 0;       // written weekday - weekday of the written date (0 = Sunday)
 };
 
+// Calibration of n channels: a write to a channel's low limit (lowFirst + i) sets its
+// status register (statusFirst + i) to `lowStatus`, a write to its high limit
+// (highFirst + i) to `highStatus`. Install it over both limit ranges.
+std::function<void(Simulator&, const WriteEvent&)> calibrationHook(std::uint16_t lowFirst,
+                                                                         std::uint16_t highFirst,
+                                                                         std::uint16_t statusFirst, int n,
+                                                                         std::uint16_t lowStatus,
+                                                                         std::uint16_t highStatus);
+
 // A decimal number within [min, max], nothing else in the text.
 bool parseNumber(const std::string& text, long min, long max, long& out);
+
+// One numeric command-line option of a board kind: its name, range and where it goes.
+struct NumberOption {
+    const char* name;
+    long min, max;
+    std::function<void(long)> store;
+};
+// Options a kind reads besides its numbers: nullopt for a key it does not know,
+// otherwise whether the value was good.
+using OtherOption = std::function<std::optional<bool>(const std::string& key, const std::string& value)>;
+
+// Applies "--set key=value" options (and "unit", which is "address") through the table,
+// then through `other`. False with a message in *error for an unknown key or a bad value;
+// `otherNames` lists what `other` takes, for that message.
+bool applyBoardOptions(const BoardOptions& options, const std::string& kind, const std::vector<NumberOption>& numbers,
+                       std::string* error, const OtherOption& other = {}, const std::string& otherNames = {});
 
 } // namespace sim

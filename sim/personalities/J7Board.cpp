@@ -115,19 +115,8 @@ void J7Board::install(Simulator& sim)
 
     // Calibration: a low limit starts calibrating that input or output (status 1), the
     // high limit completes it (status 0, which the console shows as a lit LED).
-    auto calibration = [](std::uint16_t lowFirst, std::uint16_t highFirst, std::uint16_t statusFirst, int n) {
-        return [=](Simulator& s, const WriteEvent& w) {
-            for (std::size_t i = 0; i < w.values.size(); ++i) {
-                const int a = w.address + static_cast<int>(i);
-                if (a >= lowFirst && a < lowFirst + n)
-                    s.setRegister(u16(statusFirst + a - lowFirst), 1);
-                else if (a >= highFirst && a < highFirst + n)
-                    s.setRegister(u16(statusFirst + a - highFirst), 0);
-            }
-        };
-    };
-    sim.addWriteHook(214, 12, calibration(214, 220, 250, 6));
-    sim.addWriteHook(226, 11, calibration(226, 233, 256, 4));
+    sim.addWriteHook(214, 12, calibrationHook(214, 220, 250, 6, 1, 0));
+    sim.addWriteHook(226, 11, calibrationHook(226, 233, 256, 4, 1, 0));
 
     // Own address: 1..247, effective at once.
     sim.addWriteCheck(208, 1, [](Simulator&, const WriteEvent& w) -> std::uint8_t {
@@ -254,35 +243,15 @@ std::unique_ptr<Personality> makeJ7Board(const BoardOptions& options, std::strin
 {
     J7Options o;
     o.drift = true;
-    for (const auto& [key, value] : options) {
-        long v = 0;
-        bool ok = false;
-        if (key == "address" || key == "unit") {
-            ok = parseNumber(value, 1, 247, v);
-            o.address = static_cast<std::uint8_t>(v);
-        } else if (key == "version") {
-            ok = parseNumber(value, 0, 65535, v);
-            o.version = static_cast<std::uint16_t>(v);
-        } else if (key == "serial") {
-            ok = parseNumber(value, 0, 65535, v);
-            o.serial = static_cast<std::uint16_t>(v);
-        } else if (key == "boardtype") {
-            ok = parseNumber(value, 0, 1, v);
-            o.boardType = static_cast<std::uint16_t>(v);
-        } else if (key == "drift") {
-            ok = parseNumber(value, 0, 1, v);
-            o.drift = v != 0;
-        } else {
-            if (error)
-                *error = "unknown option for j7: " + key + " (address, version, serial, boardtype, drift)";
-            return nullptr;
-        }
-        if (!ok) {
-            if (error)
-                *error = "bad value for " + key + ": " + value;
-            return nullptr;
-        }
-    }
+    const std::vector<NumberOption> numbers = {
+        {"address", 1, 247, [&](long v) { o.address = static_cast<std::uint8_t>(v); }},
+        {"version", 0, 65535, [&](long v) { o.version = static_cast<std::uint16_t>(v); }},
+        {"serial", 0, 65535, [&](long v) { o.serial = static_cast<std::uint16_t>(v); }},
+        {"boardtype", 0, 1, [&](long v) { o.boardType = static_cast<std::uint16_t>(v); }},
+        {"drift", 0, 1, [&](long v) { o.drift = v != 0; }},
+    };
+    if (!applyBoardOptions(options, "j7", numbers, error))
+        return nullptr;
     return std::make_unique<J7Board>(o);
 }
 

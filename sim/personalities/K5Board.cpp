@@ -168,19 +168,8 @@ void K5Board::install(Simulator& sim)
     });
 
     // Calibration: the low limit starts calibrating a channel, the high limit completes it.
-    auto calibration = [](std::uint16_t lowFirst, std::uint16_t highFirst, std::uint16_t statusFirst, int n) {
-        return [=](Simulator& s, const WriteEvent& w) {
-            for (std::size_t i = 0; i < w.values.size(); ++i) {
-                const int a = w.address + static_cast<int>(i);
-                if (a >= lowFirst && a < lowFirst + n)
-                    s.setRegister(u16(statusFirst + a - lowFirst), 0);
-                else if (a >= highFirst && a < highFirst + n)
-                    s.setRegister(u16(statusFirst + a - highFirst), 1);
-            }
-        };
-    };
-    sim.addWriteHook(1288, 16, calibration(1288, 1296, 1280, 8));
-    sim.addWriteHook(1324, 10, calibration(1324, 1329, 1314, 5));
+    sim.addWriteHook(1288, 16, calibrationHook(1288, 1296, 1280, 8, 0, 1));
+    sim.addWriteHook(1324, 10, calibrationHook(1324, 1329, 1314, 5, 0, 1));
 
     // Version and board number are the controller's own.
     sim.addWriteCheck(59136, 2, [](Simulator&, const WriteEvent&) -> std::uint8_t { return 2; });
@@ -288,44 +277,30 @@ std::unique_ptr<Personality> makeK5Board(const BoardOptions& options, std::strin
 {
     K5Options o;
     o.drift = true;
-    for (const auto& [key, value] : options) {
-        long v = 0;
-        bool ok = false;
-        if (key == "address" || key == "unit") {
-            ok = parseNumber(value, 1, 247, v);
-            o.address = static_cast<std::uint8_t>(v);
-        } else if (key == "version") {
-            ok = parseNumber(value, 0, 65535, v);
-            o.version = static_cast<std::uint16_t>(v);
-        } else if (key == "board") {
-            ok = parseNumber(value, 0, 65535, v);
-            o.boardNo = static_cast<std::uint16_t>(v);
-        } else if (key == "series") {
-            ok = parseNumber(value, 0, 65535, v);
-            o.series = static_cast<std::uint16_t>(v);
-        } else if (key == "drift") {
-            ok = parseNumber(value, 0, 1, v);
-            o.drift = v != 0;
-        } else if (const int in = channel(key, "ain", 10)) {
-            float f = 0;
-            ok = parseFloat(value, f);
-            o.inputs[in - 1] = f;
-        } else if (const int out = channel(key, "aout", 8)) {
-            float f = 0;
-            ok = parseFloat(value, f);
-            o.outputs[out - 1] = f;
-        } else {
-            if (error)
-                *error = "unknown option for k5: " + key +
-                         " (address, version, board, series, drift, ain1..ain10, aout1..aout8)";
-            return nullptr;
-        }
-        if (!ok) {
-            if (error)
-                *error = "bad value for " + key + ": " + value;
-            return nullptr;
-        }
-    }
+    const std::vector<NumberOption> numbers = {
+        {"address", 1, 247, [&](long v) { o.address = static_cast<std::uint8_t>(v); }},
+        {"version", 0, 65535, [&](long v) { o.version = static_cast<std::uint16_t>(v); }},
+        {"board", 0, 65535, [&](long v) { o.boardNo = static_cast<std::uint16_t>(v); }},
+        {"series", 0, 65535, [&](long v) { o.series = static_cast<std::uint16_t>(v); }},
+        {"drift", 0, 1, [&](long v) { o.drift = v != 0; }},
+    };
+    // Analog inputs and outputs of the R column take any float.
+    auto analog = [&](const std::string& key, const std::string& value) -> std::optional<bool> {
+        std::optional<float>* slot = nullptr;
+        if (const int in = channel(key, "ain", 10))
+            slot = &o.inputs[static_cast<std::size_t>(in - 1)];
+        else if (const int out = channel(key, "aout", 8))
+            slot = &o.outputs[static_cast<std::size_t>(out - 1)];
+        else
+            return std::nullopt;
+        float f = 0;
+        if (!parseFloat(value, f))
+            return false;
+        *slot = f;
+        return true;
+    };
+    if (!applyBoardOptions(options, "k5", numbers, error, analog, "ain1..ain10, aout1..aout8"))
+        return nullptr;
     return std::make_unique<K5Board>(o);
 }
 

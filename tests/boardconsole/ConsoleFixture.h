@@ -21,10 +21,9 @@
 
 namespace consoletest {
 
-class ConsoleFixture : public ::testing::Test {
+// A temporary folder that is both the current directory and the program folder.
+class ProgramFolderFixture : public ::testing::Test {
 protected:
-    explicit ConsoleFixture(std::string iniName) : FIniName(std::move(iniName)) {}
-
     void SetUp() override
     {
         char pattern[] = "/tmp/console-XXXXXX";
@@ -36,10 +35,23 @@ protected:
     }
     void TearDown() override
     {
-        app.reset();
         std::filesystem::current_path(oldCwd);
         platform::setProgramFolder("");
         std::filesystem::remove_all(dir);
+    }
+
+    std::filesystem::path dir;
+    std::filesystem::path oldCwd;
+};
+
+class ConsoleFixture : public ProgramFolderFixture {
+protected:
+    explicit ConsoleFixture(std::string iniName) : FIniName(std::move(iniName)) {}
+
+    void TearDown() override
+    {
+        app.reset();
+        ProgramFolderFixture::TearDown();
     }
 
     void writeIni(const std::string& text) { std::ofstream(dir / FIniName) << text; }
@@ -73,14 +85,48 @@ protected:
         return n;
     }
 
-    std::filesystem::path dir;
-    std::filesystem::path oldCwd;
     platform::VirtualEventLoop loop;
     platform::ScriptedDialogs dialogs;
     std::unique_ptr<platform::Application> app;
 
 private:
     std::string FIniName;
+};
+
+// The console's main window of type F (its TForm1, or a test's subclass of it),
+// created as the program creates it: the main window, then the splash.
+template <class F>
+class ConsoleFormFixture : public ConsoleFixture {
+protected:
+    using SplashFunction = boardconsole::SplashDesign (*)();
+    ConsoleFormFixture(std::string iniName, boardconsole::TInfo*& info, SplashFunction splash)
+        : ConsoleFixture(std::move(iniName)), FInfo(info), FSplash(splash)
+    {
+    }
+    void TearDown() override
+    {
+        ConsoleFixture::TearDown();
+        FInfo = nullptr;
+    }
+
+    F& start()
+    {
+        app = std::make_unique<platform::Application>(loop, dialogs);
+        form = &boardconsole::CreateConsoleForms<F>(*app, FSplash(), FInfo);
+        return *form;
+    }
+    // Shows the main window; the splash runs modally until its timer closes it.
+    void showAndWaitForSplash()
+    {
+        form->Show();
+        loop.runPending();
+    }
+
+    F* form = nullptr;
+
+private:
+    boardconsole::TInfo*& FInfo;
+    SplashFunction FSplash;
 };
 
 } // namespace consoletest

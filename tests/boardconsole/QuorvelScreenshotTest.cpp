@@ -9,6 +9,9 @@
 #include "sim/Simulator.h"
 #include "sim/personalities/J7Board.h"
 
+#include "ConsoleFixture.h"
+#include "ScreenshotSupport.h"
+
 #include <QApplication>
 #include <QPixmap>
 #include <QTabWidget>
@@ -27,26 +30,7 @@
 
 namespace {
 
-class QuorvelScreenshot : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/quorvel-qt-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        oldCwd = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-        platform::setProgramFolder(dir.string() + "/");
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(oldCwd);
-        platform::setProgramFolder("");
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir;
-    std::filesystem::path oldCwd;
-};
+class QuorvelScreenshot : public consoletest::ProgramFolderFixture {};
 
 } // namespace
 
@@ -58,52 +42,15 @@ TEST_F(QuorvelScreenshot, SplashThenMainWindowWithLiveValues)
     ASSERT_TRUE(simulator.startTcp("127.0.0.56", 502, &error)) << error;
     std::ofstream(dir / "Quorvel.ini") << "[Connection]\nMode=0\nIP1=127\nIP2=0\nIP3=0\nIP4=56\n";
 
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int argc = 1;
-    char name[] = "quorvel_screenshot_tests";
-    char* argv[] = {name, nullptr};
-    QApplication qapp(argc, argv);
     {
-        platform::qt::QtEventLoop loop;
-        platform::ScriptedDialogs dialogs;
-        platform::Application app(loop, dialogs);
-        platform::qt::QtView view(app);
+        consoletest::QtHarness qt;
+        platform::qt::QtEventLoop& loop = qt.loop;
+        platform::ScriptedDialogs& dialogs = qt.dialogs;
 
-        quorvel::TForm1& form = quorvel::CreateQuorvelForms(app);
-        ASSERT_NE(quorvel::Info, nullptr);
-        boardconsole::TInfo* splash = quorvel::Info;
-
-        // While the splash runs modally, take its picture.
-        QPixmap splashPicture;
-        bool splashShown = false;
-        QTimer::singleShot(700, [&] {
-            if (quorvel::Info == splash) {
-                if (QWidget* w = view.windowOf(*splash)) {
-                    splashShown = w->isVisible();
-                    splashPicture = w->grab();
-                }
-            }
-        });
-        form.Show();   // returns once the splash has closed itself
-        EXPECT_TRUE(splashShown);
-        // Closed, it frees itself from the loop.
-        EXPECT_TRUE(loop.runUntil([] { return quorvel::Info == nullptr; }, 2000));
-        ASSERT_FALSE(splashPicture.isNull());
-        EXPECT_TRUE(splashPicture.save(QUORVEL_SCREENSHOT_DIR "/quorvel_splash.png"));
-
-        QWidget* window = view.windowOf(form);
+        quorvel::TForm1& form = quorvel::CreateQuorvelForms(qt.app);
+        QWidget* window = consoletest::ShowSavingSplash(qt, form, quorvel::Info, QUORVEL_SCREENSHOT_DIR "/quorvel_splash.png",
+                                                         QSize(497, 223));
         ASSERT_NE(window, nullptr);
-        EXPECT_TRUE(window->isVisible());
-        // Only the current page of each tab widget may be visible: a page behind it
-        // would paint over it.
-        auto onlyCurrentPagesVisible = [&] {
-            for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
-                for (int i = 0; i < tabs->count(); ++i)
-                    if (tabs->widget(i)->isVisible() != (i == tabs->currentIndex()))
-                        return false;
-            return true;
-        };
-        EXPECT_TRUE(onlyCurrentPagesVisible());
 
         form.ConnectVrButton.click();
         ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
@@ -118,7 +65,7 @@ TEST_F(QuorvelScreenshot, SplashThenMainWindowWithLiveValues)
 
         form.MainPageControl.selectPage(1);
         loop.runUntil([] { return false; }, 100);
-        EXPECT_TRUE(onlyCurrentPagesVisible());
+        EXPECT_TRUE(consoletest::OnlyCurrentPagesVisible(window));
         EXPECT_TRUE(window->grab().save(QUORVEL_SCREENSHOT_DIR "/quorvel_stop_tab.png"));
 
         form.ConnectVrButton.click();

@@ -2,6 +2,7 @@
 // over Modbus TCP on 127.0.0.50-60:502 and over a pseudo-terminal, driven like an
 // operator. Time-outs and reconnects run in virtual time; replies arrive in real time.
 
+#include "ConsoleSimFixture.h"
 #include "QuorvelTestSupport.h"
 
 #include "sim/Simulator.h"
@@ -13,49 +14,19 @@ using namespace quorveltest;
 
 namespace {
 
-class QuorvelSim : public QuorvelFixture {
+class QuorvelSim : public consoletest::ConsoleSimFixture<QuorvelFixture> {
 protected:
-    void TearDown() override
-    {
-        QuorvelFixture::TearDown();
-        simulator.stop();
-        unsetenv("COM1");
-        unsetenv("COM2");
-    }
-
     // A J7 board (or a bare register bank) on TCP at this loopback address.
     void startTcp(const std::string& address, bool j7 = true)
     {
         if (j7)
             board = &simulator.install<sim::J7Board>();
-        std::string error;
-        ASSERT_TRUE(simulator.startTcp(address, 502, &error)) << error;
-        const auto dot = address.rfind('.');
-        writeIni("[Connection]\nMode=0\nIP1=127\nIP2=0\nIP3=0\nIP4=" + address.substr(dot + 1) + "\n" + extraIni);
+        serve(consoletest::Link::Tcp, address);
     }
     void startPty()
     {
         board = &simulator.install<sim::J7Board>();
-        std::string error;
-        ASSERT_TRUE(simulator.startPty(&error)) << error;
-        setenv("COM1", simulator.slavePath().c_str(), 1);
-        writeIni("[Connection]\nMode=1\nCOM Port=0\n" + extraIni);
-    }
-
-    TestForm& startConnected()
-    {
-        TestForm& f = start();
-        showAndWaitForSplash();
-        f.ConnectVrButton.click();
-        EXPECT_TRUE(pump([&] { return f.Connected(); })) << "no connection";
-        return f;
-    }
-
-    // One poll tick, then real time until the board answered everything queued.
-    void tick()
-    {
-        loop.advance(1000);
-        ASSERT_TRUE(pump([&] { return form->ModbusClient()->StackCount() == 0; })) << simulator.log().describe();
+        serve(consoletest::Link::Serial);
     }
 
     sim::RequestMatch reads(std::uint16_t address) const
@@ -63,9 +34,7 @@ protected:
         return sim::RequestMatch{}.onFunction(3).onAddress(address);
     }
 
-    sim::Simulator simulator;
     sim::J7Board* board = nullptr;
-    std::string extraIni;
 };
 
 } // namespace
@@ -290,13 +259,7 @@ TEST_F(QuorvelSim, TcpTimeoutOpensOneErrorWindowAndTheReconnectClosesIt)
     tick();
     ASSERT_EQ(errorWindows(), 0);
 
-    simulator.addFault(sim::Fault::noReply().always());
-    simulator.clearLog();
-    loop.advance(1000);
-    ASSERT_TRUE(simulator.waitForRequests(1, 3000));
-    loop.advance(3000);   // the repeat
-    ASSERT_TRUE(pump([&] { return simulator.requestCount() >= 2; }));
-    loop.advance(3000);   // the final time-out: window, then the client drops the link
+    runIntoFinalTimeout();   // the window, then the client drops the link
     ASSERT_TRUE(pump([&] { return !f.Connected(); }));
     EXPECT_EQ(errorWindows(), 1);
     ASSERT_NE(quorvel::ErrorForm, nullptr);

@@ -24,32 +24,9 @@ public:
     bool readOnPageChange = false;
 };
 
-class QuorvelFixture : public consoletest::ConsoleFixture {
+class QuorvelFixture : public consoletest::ConsoleFormFixture<TestForm> {
 protected:
-    QuorvelFixture() : ConsoleFixture("Quorvel.ini") {}
-    void TearDown() override
-    {
-        ConsoleFixture::TearDown();
-        quorvel::Info = nullptr;
-    }
-
-    // Creates the main window and the splash as the program does.
-    TestForm& start()
-    {
-        app = std::make_unique<platform::Application>(loop, dialogs);
-        TestForm& f = app->CreateForm<TestForm>();
-        quorvel::Info = &app->CreateForm<quorvel::TInfo>(boardconsole::QuorvelSplash(), quorvel::Info);
-        form = &f;
-        return f;
-    }
-    // Shows the main window; the splash runs modally until its timer closes it.
-    void showAndWaitForSplash()
-    {
-        form->Show();
-        loop.runPending();
-    }
-
-    TestForm* form = nullptr;
+    QuorvelFixture() : ConsoleFormFixture("Quorvel.ini", quorvel::Info, &boardconsole::QuorvelSplash) {}
 };
 
 } // namespace quorveltest

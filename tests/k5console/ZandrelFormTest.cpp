@@ -64,20 +64,14 @@ TEST_F(ZandrelForm, NoIniGivesTheDefaults)
 
 TEST_F(ZandrelForm, IniValuesAreUsedAtStartAndWrittenBackAtClose)
 {
-    writeIni("[Connection]\nMode=1\nIP1=192\nIP2=168\nIP3=0\nIP4=7\nCOM Port=2\nLog File Enabled=1\n"
-             "Log File Exist Time=3\nLog File Level=1\nReadPeriod=600\nAddress=300\n"
+    // The keys and their handling are the Quorvel console's (shared); here the file
+    // name and what the board type does not do.
+    writeIni("[Connection]\nMode=1\nIP1=10\nIP2=0\nIP3=0\nIP4=7\nCOM Port=0\nReadPeriod=600\nAddress=300\n"
              "[BoardType]\nBoardTypeIndex=5\n");
     TestForm& f = start();
-    EXPECT_TRUE(f.SerialdxfCheckBox.Checked());
     EXPECT_EQ(f.ModbusClient(), &f.SerialModbusClient);
-    EXPECT_EQ(f.IPumIPEdit.Text(), "192.168.0.7");
-    EXPECT_EQ(f.COMPortColumnComboBox.Text(), "COM3");
-    EXPECT_TRUE(f.SerialModbusClient.LogFileEnabled());
-    EXPECT_EQ(f.SerialModbusClient.LogFileExistTime(), 3);
-    EXPECT_FALSE(f.TCPModbusClient.LogFileEnabled());
     EXPECT_EQ(f.ReadTimer.Interval(), 600000u);   // although the edit would refuse 600
     EXPECT_EQ(f.SlaveAddress(), 44);              // low 8 bits of 300
-    // The board type is only kept: the title has no suffix.
     EXPECT_EQ(f.BoardType(), 5);
     EXPECT_EQ(f.Caption(), "K5 Ventilation v2.07");
 
@@ -89,14 +83,12 @@ TEST_F(ZandrelForm, IniValuesAreUsedAtStartAndWrittenBackAtClose)
     EXPECT_TRUE(app->Terminated());
     const std::string text = readIni();
     std::size_t pos = 0;
-    for (const char* key : {"Mode=0", "IP1=192", "IP2=168", "IP3=0", "IP4=7", "COM Port=1", "ReadPeriod=5",
-                            "Address=17", "[BoardType]", "BoardTypeIndex=5"}) {
+    for (const char* key : {"Mode=0", "IP1=10", "IP4=7", "COM Port=1", "ReadPeriod=5", "Address=17", "[BoardType]",
+                            "BoardTypeIndex=5"}) {
         const std::size_t found = text.find(key, pos);
         ASSERT_NE(found, std::string::npos) << key << " in order in\n" << text;
         pos = found;
     }
-    // The log keys are only read, never written, and hand-written ones stay.
-    EXPECT_NE(text.find("Log File Enabled=1"), std::string::npos);
     EXPECT_TRUE(dialogs.empty());
 }
 

@@ -8,6 +8,9 @@
 #include "sim/Simulator.h"
 #include "sim/personalities/K5Board.h"
 
+#include "ConsoleFixture.h"
+#include "ScreenshotSupport.h"
+
 #include <QApplication>
 #include <QPixmap>
 #include <QTabWidget>
@@ -26,26 +29,7 @@
 
 namespace {
 
-class ZandrelScreenshot : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/zandrel-qt-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        oldCwd = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-        platform::setProgramFolder(dir.string() + "/");
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(oldCwd);
-        platform::setProgramFolder("");
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir;
-    std::filesystem::path oldCwd;
-};
+class ZandrelScreenshot : public consoletest::ProgramFolderFixture {};
 
 } // namespace
 
@@ -62,51 +46,15 @@ TEST_F(ZandrelScreenshot, SplashThenMainWindowWithLiveValues)
     board.setClock(2024, 3, 7, 9, 5, 3, 5);
     std::ofstream(dir / "D5Urizaz.ini") << "[Connection]\nMode=0\nIP1=127\nIP2=0\nIP3=0\nIP4=160\n";
 
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int argc = 1;
-    char name[] = "zandrel_screenshot_tests";
-    char* argv[] = {name, nullptr};
-    QApplication qapp(argc, argv);
     {
-        platform::qt::QtEventLoop loop;
-        platform::ScriptedDialogs dialogs;
-        platform::Application app(loop, dialogs);
-        platform::qt::QtView view(app);
+        consoletest::QtHarness qt;
+        platform::qt::QtEventLoop& loop = qt.loop;
+        platform::ScriptedDialogs& dialogs = qt.dialogs;
 
-        zandrel::TForm1& form = zandrel::CreateZandrelForms(app);
-        ASSERT_NE(zandrel::Info, nullptr);
-        boardconsole::TInfo* splash = zandrel::Info;
-
-        // While the splash runs modally, take its picture.
-        QPixmap splashPicture;
-        bool splashShown = false;
-        QTimer::singleShot(700, [&] {
-            if (zandrel::Info == splash) {
-                if (QWidget* w = view.windowOf(*splash)) {
-                    splashShown = w->isVisible();
-                    splashPicture = w->grab();
-                }
-            }
-        });
-        form.Show();   // returns once the splash has closed itself
-        EXPECT_TRUE(splashShown);
-        EXPECT_TRUE(loop.runUntil([] { return zandrel::Info == nullptr; }, 2000));
-        ASSERT_FALSE(splashPicture.isNull());
-        EXPECT_GE(splashPicture.width(), 712);
-        EXPECT_GE(splashPicture.height(), 481);
-        EXPECT_TRUE(splashPicture.save(ZANDREL_SCREENSHOT_DIR "/zandrel_splash.png"));
-
-        QWidget* window = view.windowOf(form);
+        zandrel::TForm1& form = zandrel::CreateZandrelForms(qt.app);
+        QWidget* window = consoletest::ShowSavingSplash(qt, form, zandrel::Info, ZANDREL_SCREENSHOT_DIR "/zandrel_splash.png",
+                                                         QSize(712, 481));
         ASSERT_NE(window, nullptr);
-        EXPECT_TRUE(window->isVisible());
-        auto onlyCurrentPagesVisible = [&] {
-            for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
-                for (int i = 0; i < tabs->count(); ++i)
-                    if (tabs->widget(i)->isVisible() != (i == tabs->currentIndex()))
-                        return false;
-            return true;
-        };
-        EXPECT_TRUE(onlyCurrentPagesVisible());
 
         form.ConnectVrButton.click();
         ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
@@ -123,7 +71,7 @@ TEST_F(ZandrelScreenshot, SplashThenMainWindowWithLiveValues)
                               Page{11, ZANDREL_SCREENSHOT_DIR "/zandrel_control_page.png"}}) {
             form.MainPageControl.selectPage(p.index);
             loop.runUntil([] { return false; }, 200);   // let the view repaint
-            EXPECT_TRUE(onlyCurrentPagesVisible());
+            EXPECT_TRUE(consoletest::OnlyCurrentPagesVisible(window));
             const QPixmap picture = window->grab();
             EXPECT_TRUE(picture.save(p.file));
         }

@@ -13,9 +13,9 @@ using platform::clRed;
 
 namespace {
 
-class ZandrelSim : public ZandrelFixture {};
+class ZandrelSim : public ZandrelSimFixture {};
 
-class ZandrelLink : public ZandrelFixture, public ::testing::WithParamInterface<Link> {};
+class ZandrelLink : public ZandrelSimFixture, public ::testing::WithParamInterface<Link> {};
 
 const std::vector<std::string> kTick = {"256/69", "365/38", "0/2", "403/7", "453/10", "453/10"};
 
@@ -351,13 +351,7 @@ TEST_F(ZandrelSim, TcpTimeoutOpensOneErrorWindowAndTheReconnectClosesIt)
     startBoard(Link::Tcp, "127.0.0.166");
     TestForm& f = startConnected();
     tick();
-    simulator.addFault(sim::Fault::noReply().always());
-    simulator.clearLog();
-    loop.advance(1000);
-    ASSERT_TRUE(simulator.waitForRequests(1, 3000));
-    loop.advance(3000);   // the repeat
-    ASSERT_TRUE(pump([&] { return simulator.requestCount() >= 2; }));
-    loop.advance(3000);   // the final time-out: window, then the client drops the link
+    runIntoFinalTimeout();   // the window, then the client drops the link
     ASSERT_TRUE(pump([&] { return !f.Connected(); }));
     EXPECT_EQ(errorWindows(), 1);
     ASSERT_NE(zandrel::ErrorForm, nullptr);

@@ -5,6 +5,7 @@
 #include "sim/Simulator.h"
 #include "sim/personalities/K5Board.h"
 #include "sim/personalities/Registry.h"
+#include "tests/sim/BoardFixture.h"
 #include "tests/sim/ModbusPeer.h"
 
 #include <gtest/gtest.h>
@@ -21,33 +22,16 @@ namespace {
 
 constexpr const char* kAddr = "127.0.0.150";
 
-class K5Tcp : public ::testing::Test {
+class K5Tcp : public sim::test::BoardTcpFixture<K5Board, K5Options> {
 protected:
-    void start(K5Options o = {})
-    {
-        board = &sim.install<K5Board>(o);
-        std::string err;
-        ASSERT_TRUE(sim.startTcp(kAddr, 0, &err)) << err;
-        peer = ModbusPeer::tcp(kAddr, sim.port(), o.address);
-        ASSERT_TRUE(peer) << peer.error();
-    }
+    K5Tcp() : BoardTcpFixture(kAddr) {}
 
-    std::vector<std::uint16_t> read(int addr, int n)
-    {
-        std::vector<std::uint16_t> v;
-        EXPECT_TRUE(peer.read(addr, n, v)) << "read " << addr << " [" << n << "]: " << peer.error();
-        return v;
-    }
     // The float in registers addr, addr + 1 as the console reads it (high word first).
     float readFloat(int addr)
     {
         const auto v = read(addr, 2);
         return v.size() == 2 ? std::bit_cast<float>((std::uint32_t(v[0]) << 16) | v[1]) : 0.0f;
     }
-
-    Simulator sim;
-    K5Board* board = nullptr;
-    ModbusPeer peer;
 };
 
 std::uint32_t bitsOf(float f) { return std::bit_cast<std::uint32_t>(f); }
@@ -256,13 +240,7 @@ TEST(K5Rtu, AnswersOverAPseudoTerminal)
 
 TEST(K5Options, CommandLineOptions)
 {
-    const BoardKind* kind = findBoardKind("k5");
-    ASSERT_NE(kind, nullptr);
-    struct Case {
-        BoardOptions options;
-        bool ok;
-    };
-    const Case cases[] = {
+    sim::test::ExpectOptions("k5", {
         {{}, true},
         {{{"address", "247"}, {"version", "2010"}, {"board", "65535"}, {"series", "0"}}, true},
         {{{"unit", "3"}, {"drift", "0"}}, true},
@@ -276,17 +254,9 @@ TEST(K5Options, CommandLineOptions)
         {{{"ain1", "1e40"}}, false},
         {{{"ain1", ""}}, false},
         {{{"colour", "red"}}, false},
-    };
-    for (const Case& c : cases) {
-        std::string err;
-        auto p = kind->make(c.options, &err);
-        EXPECT_EQ(p != nullptr, c.ok) << err;
-        if (!c.ok) {
-            EXPECT_FALSE(err.empty());
-        }
-    }
+    });
     std::string err;
-    auto p = kind->make({{"unit", "3"}, {"version", "2010"}, {"ain3", "1e-40"}}, &err);
+    auto p = findBoardKind("k5")->make({{"unit", "3"}, {"version", "2010"}, {"ain3", "1e-40"}}, &err);
     ASSERT_NE(p, nullptr) << err;
     const auto& k5 = static_cast<const K5Board&>(*p);
     EXPECT_EQ(k5.options().address, 3);
