@@ -119,7 +119,10 @@ void TConsoleForm::WriteProgramIni()
     if (auto address = platform::TryStrToInt(AddressAdvEdit.Text()))
         w.address = *address;
     w.boardType = FBoardType;
-    WriteConnectionIni(ini, w);
+    // The operator learns that the settings are lost; the program still ends.
+    if (!WriteConnectionIni(ini, w))
+        app().MessageBox("The settings could not be saved: " + ini.lastError(), "Warning",
+                         platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 void TConsoleForm::FormShow()

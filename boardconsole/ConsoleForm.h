@@ -36,14 +36,6 @@
 
 namespace boardconsole {
 
-// True when a read reply holds `count` registers (function code and byte count first).
-// The clients call a reply handler only with the length its request expects; the
-// handlers still read nothing that a shorter reply would not hold.
-inline bool HoldsRegisters(const std::uint8_t* pMsg, std::uint16_t Length, unsigned count)
-{
-    return pMsg && Length >= 2 + 2 * count && pMsg[1] >= 2 * count;
-}
-
 // The console's unit-level references and the name of its program ini file.
 struct ConsoleUnit {
     std::string iniFileName;   // in the current directory at start
@@ -120,7 +112,8 @@ protected:
     // The poll interval from the period edit (no range check; 0 gives no ticks).
     void SetReadTimerInterval();
     // FormClose's part: the keys that are written back. An empty or unreadable
-    // period or address keeps its old value in the file instead of stopping the close.
+    // period or address keeps its old value in the file instead of stopping the close;
+    // a file that cannot be written is reported in a "Warning" box.
     void WriteProgramIni();
 
     // A reply handler that calls `decoder` on the window of type F.

@@ -24,6 +24,14 @@ TForm1::TForm1(platform::Application& app)
     Form1 = this;
     BuildLayout();
     BindEvents();
+    BuildMainWindowEdits();
+    BuildSettingsTab();
+    BuildHeatingTab();
+    BuildCoolingTab();
+    BuildCascadeTab();
+    BuildInOutTab();
+    BuildTimersTab();
+    BuildCalibrationTab();
     FDefinitionPath.clear();
     FSetupAddress = 254;
     created();
@@ -42,6 +50,8 @@ void TForm1::FormCreate()
     ReadProgramIni();
     ApplyBoardType();
 
+    SetCalibrationDefaults();
+    SetDefaultSettings();
     TCorStartAdvMaskEdit.setLabelMargin(10);
     TCorStopAdvMaskEdit.setLabelMargin(10);
 
@@ -52,8 +62,9 @@ void TForm1::FormCreate()
 
 void TForm1::FormClose(platform::CloseAction&)
 {
-    WriteProgramIni();
+    // Writes what goes back into the ini; a file that cannot be written is reported.
     // The close action stays the default, so the program ends.
+    WriteProgramIni();
 }
 
 void TForm1::ApplyBoardType()

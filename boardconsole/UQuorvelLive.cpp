@@ -3,11 +3,13 @@
 
 #include "boardconsole/UQuorvel.h"
 
+#include "boardconsole/UChart.h"
+
 #include <ctime>
 
 namespace quorvel {
 
-using boardconsole::HoldsRegisters;
+using boardconsole::ReplyHoldsRegisters;
 
 void TForm1::ReadFirmwareVersion()
 {
@@ -24,12 +26,13 @@ void TForm1::PollLiveValues()
 
 void TForm1::DecodeLiveValues(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg, std::uint16_t Length)
 {
-    if (!HoldsRegisters(pMsg, Length, LiveRegisterCount))
+    if (!ReplyHoldsRegisters(pMsg, Length, LiveRegisterCount))
         return;
     std::array<std::int16_t, LiveRegisterCount> regs{};
     for (unsigned k = 0; k < LiveRegisterCount; ++k)
         regs[k] = ReadSignedWordBE(pMsg, 2 + 2 * k);
     ShowLiveValues(DecodeLiveBlock(regs));
+    FeedChartWindow();
 }
 
 void TForm1::ShowLiveValues(const LiveValues& v)
@@ -77,7 +80,7 @@ void TForm1::ShowLiveValues(const LiveValues& v)
 
 void TForm1::DecodeStopLevels(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg, std::uint16_t Length)
 {
-    if (!HoldsRegisters(pMsg, Length, 2))
+    if (!ReplyHoldsRegisters(pMsg, Length, 2))
         return;
     FChartRib[0] = static_cast<float>(ReadSignedWordBE(pMsg, 2) * 0.01);
     FChartRib[1] = static_cast<float>(ReadSignedWordBE(pMsg, 4) * 0.01);
@@ -85,7 +88,7 @@ void TForm1::DecodeStopLevels(TModbusClient*, std::uint8_t, const std::uint8_t* 
 
 void TForm1::DecodeVersionAndSerial(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg, std::uint16_t Length)
 {
-    if (!HoldsRegisters(pMsg, Length, 2))
+    if (!ReplyHoldsRegisters(pMsg, Length, 2))
         return;
     const VersionValues v = DecodeVersionBlock(ReadSignedWordBE(pMsg, 2), ReadSignedWordBE(pMsg, 4));
     FFirmwareVersion = v.firmwareVersion;

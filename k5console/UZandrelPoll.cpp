@@ -4,11 +4,12 @@
 
 #include "k5console/UZandrel.h"
 
+#include "boardconsole/ConsoleLink.h"
 #include "comm/ModbusHelpers.h"
 
 namespace zandrel {
 
-using boardconsole::HoldsRegisters;
+using boardconsole::ReplyHoldsRegisters;
 
 namespace {
 
@@ -88,7 +89,7 @@ void TForm1::ShowAnalogColumn(const std::uint8_t* pMsg, int inputs, int outputs,
 
 void TForm1::DecodeLiveValues(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg, std::uint16_t Length)
 {
-    if (!HoldsRegisters(pMsg, Length, 69))
+    if (!ReplyHoldsRegisters(pMsg, Length, 69))
         return;
     const Block b(pMsg, 256);
 
@@ -146,7 +147,7 @@ void TForm1::DecodeLiveValues(TModbusClient*, std::uint8_t, const std::uint8_t* 
 
 void TForm1::DecodeInputsOutputsA(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg, std::uint16_t Length)
 {
-    if (!HoldsRegisters(pMsg, Length, 38))
+    if (!ReplyHoldsRegisters(pMsg, Length, 38))
         return;
     const Block b(pMsg, 365);
     // Nothing of the A column goes to the trend windows.
@@ -157,14 +158,14 @@ void TForm1::DecodeInputsOutputsA(TModbusClient*, std::uint8_t, const std::uint8
 
 void TForm1::DecodeRegulationMode(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg, std::uint16_t Length)
 {
-    if (!HoldsRegisters(pMsg, Length, 2))
+    if (!ReplyHoldsRegisters(pMsg, Length, 2))
         return;
     RegulationModeVrLed.setActive(Block(pMsg, 0).word(1) == 0);
 }
 
 void TForm1::DecodeControlStates(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg, std::uint16_t Length)
 {
-    if (!HoldsRegisters(pMsg, Length, 7))
+    if (!ReplyHoldsRegisters(pMsg, Length, 7))
         return;
     const Block b(pMsg, 403);
     int Class = 0;
@@ -186,7 +187,7 @@ void TForm1::DecodeControlStates(TModbusClient*, std::uint8_t, const std::uint8_
 
 void TForm1::DecodeDiagnosticValues(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg, std::uint16_t Length)
 {
-    if (!HoldsRegisters(pMsg, Length, 10))
+    if (!ReplyHoldsRegisters(pMsg, Length, 10))
         return;
     const Block b(pMsg, 453);
     for (std::uint16_t k = 0; k < 10; ++k) {
@@ -199,7 +200,7 @@ void TForm1::DecodeDiagnosticValues(TModbusClient*, std::uint8_t, const std::uin
 void TForm1::DecodeSupplyVariables(TModbusClient* Sender, std::uint8_t Unit, const std::uint8_t* pMsg,
                                    std::uint16_t Length)
 {
-    if (!HoldsRegisters(pMsg, Length, 10))
+    if (!ReplyHoldsRegisters(pMsg, Length, 10))
         return;
     DecodeDiagnosticValues(Sender, Unit, pMsg, Length);
     const Block b(pMsg, 453);
@@ -210,7 +211,7 @@ void TForm1::DecodeSupplyVariables(TModbusClient* Sender, std::uint8_t Unit, con
 
 void TForm1::DecodeVersionAndBoardNo(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg, std::uint16_t Length)
 {
-    if (!HoldsRegisters(pMsg, Length, 2))
+    if (!ReplyHoldsRegisters(pMsg, Length, 2))
         return;
     const Block b(pMsg, 59136);
     FFirmwareVersion = b.word(59136);
@@ -228,7 +229,7 @@ void TForm1::DecodeVersionAndBoardNo(TModbusClient*, std::uint8_t, const std::ui
 
 void TForm1::DecodeSeries(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg, std::uint16_t Length)
 {
-    if (!HoldsRegisters(pMsg, Length, 1))
+    if (!ReplyHoldsRegisters(pMsg, Length, 1))
         return;
     StatusBar.setPanelText(1, SeriesText(Block(pMsg, 901).word(901)));
 }

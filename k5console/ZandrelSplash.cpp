@@ -14,6 +14,7 @@ boardconsole::SplashDesign ZandrelSplash()
     d.clientHeight = 481;
     d.imageWidth = 705;
     d.imageHeight = 401;
+    d.imageLeft = 0;
     d.imageTop = 0;
     d.jpeg = boardconsole::ZandrelSplashJpeg;
     d.jpegSize = boardconsole::ZandrelSplashJpegSize;

@@ -6,6 +6,7 @@
 
 #include "boardconsole/ConsoleForm.h"
 #include "platform/core/VirtualEventLoop.h"
+#include "tests/boardconsole_shared/TempDirFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,47 +22,18 @@
 
 namespace consoletest {
 
-// A temporary folder that is both the current directory and the program folder.
-class ProgramFolderFixture : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/console-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        oldCwd = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-        platform::setProgramFolder(dir.string() + "/");
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(oldCwd);
-        platform::setProgramFolder("");
-        std::filesystem::remove_all(dir);
-    }
-
-    std::filesystem::path dir;
-    std::filesystem::path oldCwd;
-};
-
-class ConsoleFixture : public ProgramFolderFixture {
+class ConsoleFixture : public sharedtest::TempDirFixture {
 protected:
     explicit ConsoleFixture(std::string iniName) : FIniName(std::move(iniName)) {}
 
     void TearDown() override
     {
         app.reset();
-        ProgramFolderFixture::TearDown();
+        TempDirFixture::TearDown();
     }
 
-    void writeIni(const std::string& text) { std::ofstream(dir / FIniName) << text; }
-    std::string readIni() const
-    {
-        std::ifstream f(dir / FIniName);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
+    void writeIni(const std::string& text) { WriteText(FIniName, text); }
+    std::string readIni() const { return sharedtest::ReadText(dir / FIniName); }
 
     // Real-time wait for other threads and sockets, without moving virtual time.
     bool pump(const std::function<bool()>& done, int realMs = 5000)

@@ -58,6 +58,12 @@ protected:
     void tick()
     {
         this->loop.advance(1000);
+        settle();
+    }
+
+    // Real time until the board answered everything queued; virtual time stands still.
+    void settle()
+    {
         ASSERT_TRUE(this->pump([&] { return this->form->ModbusClient()->StackCount() == 0; }))
             << simulator.log().describe();
     }

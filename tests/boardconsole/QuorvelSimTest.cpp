@@ -2,42 +2,12 @@
 // over Modbus TCP on 127.0.0.50-60:502 and over a pseudo-terminal, driven like an
 // operator. Time-outs and reconnects run in virtual time; replies arrive in real time.
 
-#include "ConsoleSimFixture.h"
-#include "QuorvelTestSupport.h"
-
-#include "sim/Simulator.h"
-#include "sim/personalities/J7Board.h"
+#include "QuorvelSimSupport.h"
 
 #include <ctime>
 
 using namespace quorveltest;
 
-namespace {
-
-class QuorvelSim : public consoletest::ConsoleSimFixture<QuorvelFixture> {
-protected:
-    // A J7 board (or a bare register bank) on TCP at this loopback address.
-    void startTcp(const std::string& address, bool j7 = true)
-    {
-        if (j7)
-            board = &simulator.install<sim::J7Board>();
-        serve(consoletest::Link::Tcp, address);
-    }
-    void startPty()
-    {
-        board = &simulator.install<sim::J7Board>();
-        serve(consoletest::Link::Serial);
-    }
-
-    sim::RequestMatch reads(std::uint16_t address) const
-    {
-        return sim::RequestMatch{}.onFunction(3).onAddress(address);
-    }
-
-    sim::J7Board* board = nullptr;
-};
-
-} // namespace
 
 TEST_F(QuorvelSim, TcpConnectPollAndDisconnect)
 {
@@ -348,6 +318,10 @@ TEST_F(QuorvelSim, SerialConnectPollAndErrorWindowSurvivesASerialReconnect)
     loop.advance(3000);
     loop.runPending();
     EXPECT_EQ(errorWindows(), 1);
+    // The stop levels' read went out after that time-out; the board must have heard it
+    // while it still does not answer. Heard only after the faults are cleared, its
+    // reply would wait in the line for the next connection and spoil its first reply.
+    ASSERT_TRUE(simulator.waitForRequests(3, 3000)) << simulator.log().describe();
 
     // The operator reconnects: the window stays open, and a good reply leaves it so.
     f.ConnectVrButton.click();
