@@ -11,9 +11,6 @@ std::int16_t ReadSignedWordBE(const std::uint8_t* reply, unsigned offset)
     return static_cast<std::int16_t>(static_cast<std::uint16_t>((reply[offset] << 8) | reply[offset + 1]));
 }
 
-const std::array<std::string, 7> WeekdayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                 "Thursday", "Friday", "Saturday"};
-
 std::string ScaledText(int value, double scale)
 {
     return platform::FloatToStr(static_cast<double>(value) * scale, 15);

@@ -4,6 +4,8 @@
 // result into its controls; keeping the arithmetic here lets it be checked
 // register by register without a window.
 
+#include "boardconsole/WeekdayNames.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -15,7 +17,7 @@ namespace quorvel {
 std::int16_t ReadSignedWordBE(const std::uint8_t* reply, unsigned offset);
 
 // "Sunday" .. "Saturday" at 0 .. 6, the J7 board's weekday numbering.
-extern const std::array<std::string, 7> WeekdayNames;
+using boardconsole::WeekdayNames;
 
 // The chart's "no value" marker.
 constexpr float NoChartValue = -5000.0f;

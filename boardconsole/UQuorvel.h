@@ -3,13 +3,13 @@
 //
 // One window talks to one board through one of its two clients (serial line or
 // Ethernet), polls the live block every ReadTimer tick and shows it. The class is split
-// by concern over several files:
+// by concern over several files; the connection, the clients' events, the error-window
+// latch, the period edit and the program ini are the frame both consoles share
+// (boardconsole::TConsoleForm):
 //   UQuorvel.cpp            start-up, program ini, board type, keys
 //   UQuorvelLayout.cpp      the controls and their design-time settings
-//   UQuorvelConnection.cpp  connect/disconnect, client events, the error-window latch,
-//                           the address edit
-//   UQuorvelLive.cpp        the poll, the live-block decoders, the period edit and the
-//                           clock button
+//   UQuorvelConnection.cpp  the address edit
+//   UQuorvelLive.cpp        the poll, the live-block decoders and the clock button
 //   UQuorvelTabs.cpp        the tab read plans (MainPageControlChange), the writes of
 //                           settings, the main window's Man/Aut and Start/Stop
 //   UQuorvelSettings.cpp, UQuorvelHeating.cpp, UQuorvelCooling.cpp,
@@ -22,16 +22,12 @@
 // main window and then the splash window; showing the main window shows the splash
 // modally and then enables the poll.
 
+#include "boardconsole/ConsoleForm.h"
 #include "boardconsole/LiveBlock.h"
 #include "boardconsole/SettingEdits.h"
 #include "boardconsole/UError.h"
 #include "boardconsole/UInfo.h"
 #include "boardconsole/WeekSchedule.h"
-#include "comm/ModbusClient.h"
-#include "comm/TCPModbusClient.h"
-#if QUORVEL_HAS_SERIAL
-#include "comm/serial/SerialModbusClient.h"
-#endif
 #include "platform/controls/Controls.h"
 
 #include <array>
@@ -62,40 +58,25 @@ void ApplyTCorValue(const std::int16_t* values);
 void ApplyTCorStart(const std::int16_t* values);
 void ApplyTCorStop(const std::int16_t* values);
 
-class TForm1 : public platform::Form {
+class TForm1 : public boardconsole::TConsoleForm {
 public:
     explicit TForm1(platform::Application& app);
     ~TForm1() override;
 
     // --- window events -----------------------------------------------------------
     void FormCreate();
-    void FormShow();
     void FormClose(platform::CloseAction& Action);
     void FormKeyDown(int& Key, unsigned Shift);
     void ApplyBoardType();
 
-    // --- connection --------------------------------------------------------------
-    void SerialdxfCheckBoxClick();
-    void EthernetdxfCheckBoxClick();
-    void IPumIPEditExit();
-    void IPumIPEditKeyPress(char& Key);
-    void ConnectVrButtonClick();
-    void TCPModbusClientConnect();
-    void TCPModbusClientDisconnect();
-    void TCPModbusClientClose();
-    void SerialModbusClientConnect();
-    void SerialModbusClientDisconnect();
-    void TCPModbusClientResponse(TModbusClient* Sender, std::uint32_t Count);
-    void OnRequestTimeout(TModbusClient* Sender);
-    // Called by the error window when it closes.
-    void SetConnectionOk();
+    // --- connection (the rest is the shared frame's) -------------------------------
     void AddressAdvEditExit();
     void AddressAdvEditKeyPress(char& Key);
     // Opens a new chart window (UChart.cpp).
     void ChartVrButtonClick();
     // Reads what the visible tab shows (runs on a tab change, on every connect and
     // after F1/F2). The live tabs are filled by the poll and read nothing here.
-    virtual void MainPageControlChange();
+    void MainPageControlChange() override;
     // Reads the calibration status LEDs (firmware 1000 and later, while connected).
     void RequestCalibrationStatus();
 
@@ -117,28 +98,17 @@ public:
     void SetDefaultSettings();
 
     // --- live values poll --------------------------------------------------------
-    void ReadTimerTimer();
-    void PollLiveValues();
+    void PollLiveValues() override;
     void DecodeLiveValues(TModbusClient* Sender, std::uint8_t Unit, const std::uint8_t* pMsg, std::uint16_t Length);
     void DecodeStopLevels(TModbusClient* Sender, std::uint8_t Unit, const std::uint8_t* pMsg, std::uint16_t Length);
     void DecodeVersionAndSerial(TModbusClient* Sender, std::uint8_t Unit, const std::uint8_t* pMsg,
                                 std::uint16_t Length);
-    void PeriodeAdvEditExit();
-    void PeriodeAdvEditKeyPress(char& Key);
     void TimeVrButtonClick();
 
     // --- read-only views of the state, for the chart window and the tests ----------
-    TModbusClient* ModbusClient() const { return FModbusClient; }
-    std::uint8_t SlaveAddress() const { return FSlaveAddress; }
     std::uint8_t SetupAddress() const { return FSetupAddress; }
-    std::uint32_t RequestTimeout() const { return FRequestTimeout; }
-    bool Connected() const { return FConnected; }
-    bool CommOk() const { return FCommOk; }
     const std::string& DefinitionPath() const { return FDefinitionPath; }
-    const std::string& IniDirectory() const { return FIniDirectory; }
-    int BoardType() const { return FBoardType; }
     std::uint16_t FirmwareVersion() const { return FFirmwareVersion; }
-    std::int16_t VersionCountdown() const { return FVersionCountdown; }
     std::int16_t CorrectionStart() const { return FCorrectionStart; }
     std::int16_t CorrectionStop() const { return FCorrectionStop; }
     const std::array<float, 4>& ChartTin() const { return FChartTin; }
@@ -173,6 +143,9 @@ public:
     // The reads of every setting tab, in the order MainPageControlChange issues them.
     const std::vector<TabPlan>& TabPlans() const { return FTabPlans; }
 
+protected:
+    void ReadFirmwareVersion() override;
+
 private:
     void BuildLayout();
     void BindEvents();
@@ -203,32 +176,22 @@ private:
     static void DesignWholeEdits(std::initializer_list<platform::Edit*> edits, int maxLength);
     static void DesignUpDown(platform::UpDown& upDown, int min, int max);
     void ShowLiveValues(const LiveValues& v);
-    void SetConnectionControlsEnabled(bool enabled);
-    void ConnectedState();
-    void CloseErrorForm();
-    std::string IniPath() const;
-    std::string IPumIPEditAddress() const;
 
-    // The private fields of the window, in the order the other parts of the console name them.
-    TModbusClient* FModbusClient = nullptr;
-    std::uint8_t FSlaveAddress = 0;
+    // The private fields of the window, in the order the other parts of the console
+    // name them; FModbusClient, FSlaveAddress, FRequestTimeout, FCallbacks,
+    // FConnected, FIniDirectory, FBoardType, FVersionCountdown and FCommOk are the
+    // shared frame's.
     std::uint8_t FSetupAddress = 0;
-    std::uint32_t FRequestTimeout = 0;
-    FunctionsStr FCallbacks;
-    bool FConnected = false;
     // The week schedule in memory (FScheduleTimes, FScheduleLevels) is FSchedule's,
     // made with the Timers tab (declared with the edit rows, before the controls).
     std::string FDefinitionPath;
     std::int32_t FItemCount = 0;
     std::int32_t FTransferIndex = 0;
     std::uint16_t FFirmwareVersion = 0;
-    std::string FIniDirectory;
-    std::int32_t FBoardType = 0;
     std::int16_t FCorrectionStart = 0;
     std::int16_t FCorrectionStop = 0;
     std::function<void()> FReadAllDone;
     std::function<void()> FWriteAllDone;
-    std::int16_t FVersionCountdown = 0;
     std::array<float, 4> FChartTin{NoChartValue, NoChartValue, NoChartValue, NoChartValue};
     float FChartTupd = 0;
     float FChartTupt = 0;
@@ -236,9 +199,6 @@ private:
     std::array<float, 2> FChartRib{};
     std::array<float, 4> FChartOut{};
     std::array<bool, 7> FChartRelays{};
-    bool FCommOk = false;
-    // Lets closures held by other windows find out that this one is gone.
-    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 
     // The setting rows of every tab and their generic handlers; declared before the
     // controls whose events call them.
@@ -253,25 +213,8 @@ private:
     friend void ApplyTCorStop(const std::int16_t* values);
 
 public:
-    // --- controls (declaration order is layout and tab order) ----------------------
-    platform::Row Body{*this};
-    platform::Column LeftColumn{Body};
-
-    platform::GroupBox ConnectiondxfGroupBox{LeftColumn, " Connection "};
-    platform::Row ConnectRow{ConnectiondxfGroupBox};
-    platform::Led ConnectionVrUserLed{ConnectRow};
-    platform::Button ConnectVrButton{ConnectRow, "Connect", platform::Button::Kind::Graphic};
-    platform::Row LinkRow{ConnectiondxfGroupBox};
-    platform::CheckBox SerialdxfCheckBox{LinkRow, "Serial"};
-    platform::CheckBox EthernetdxfCheckBox{LinkRow, "Ethernet"};
-    platform::GroupBox IPGroupBox{ConnectiondxfGroupBox, " IP Address "};
-    platform::IPEdit IPumIPEdit{IPGroupBox};
-    platform::GroupBox COMPortGroupBox{ConnectiondxfGroupBox, " COM Port "};
-    platform::ComboBox COMPortColumnComboBox{COMPortGroupBox, {"COM1", "COM2", "COM3", "COM4"}};
-    platform::Row PeriodAddressRow{ConnectiondxfGroupBox};
-    platform::Edit PeriodAdvEdit{PeriodAddressRow, "T", platform::EditType::Numeric};
-    platform::Edit AddressAdvEdit{PeriodAddressRow, "A", platform::EditType::Numeric};
-
+    // --- controls (declaration order is layout and tab order; the connection group
+    // and the clients are the shared frame's) --------------------------------------
     platform::GroupBox DateTimeGroupBox{LeftColumn, " Date && Time "};
     platform::Label YearDateStaticText{DateTimeGroupBox, "2004-01-01"};
     platform::Label TimeStaticText{DateTimeGroupBox, "00:00:00"};
@@ -883,14 +826,6 @@ public:
     platform::TabSheet ParametersTabSheet{MainPageControl, "Parameters"};
 
     platform::StatusBar StatusBar{*this};
-
-    platform::Timer ReadTimer{loop()};
-
-    // The two clients of the window (older version of the communication components).
-    TTCPModbusClient TCPModbusClient{loop(), CommVersion::Older};
-#if QUORVEL_HAS_SERIAL
-    TSerialModbusClient SerialModbusClient{loop(), CommVersion::Older};
-#endif
 
 private:
     std::array<platform::Edit*, 6> FInputEdits{};

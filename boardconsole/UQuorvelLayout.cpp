@@ -13,21 +13,6 @@ void TForm1::BuildLayout()
     setPosition(platform::FormPosition::DesktopCenter);
     setKeyPreview(true);
 
-    LeftColumn.setWidth(190);
-    ConnectionVrUserLed.setCaption("");
-    ConnectVrButton.setWidth(110);
-    SerialdxfCheckBox.setGroupIndex(1);
-    SerialdxfCheckBox.setAllowAllUp(false);
-    EthernetdxfCheckBox.setGroupIndex(1);
-    EthernetdxfCheckBox.setAllowAllUp(false);
-    SerialdxfCheckBox.setChecked(true);
-    COMPortColumnComboBox.setItemIndex(0);
-    for (platform::Edit* e : {&PeriodAdvEdit, &AddressAdvEdit}) {
-        e->setSigned(false);
-        e->setMaxLength(3);
-        e->setText("1");
-        e->setWidth(40);
-    }
     TimeVrButton.setWidth(50);
 
     ModeMandxfCheckBox.setGroupIndex(1);
@@ -76,54 +61,19 @@ void TForm1::BuildLayout()
 
     StatusBar.setPanels({{"Control Status:", 160}, {"Debug var:", 200}, {"Serial No.:", 130}, {"Version:", 130}, {"", 50}});
     StatusBar.setRightToLeft(true);
-
-    ReadTimer.setEnabled(false);
-    ReadTimer.setInterval(5000);
-
-    TCPModbusClient.SetReconnect(true);
-    TCPModbusClient.SetReconnectInterval(10000);
-    TCPModbusClient.SetLogFileLevel(2);
-    TCPModbusClient.SetLogFileExistTime(7);
-#if QUORVEL_HAS_SERIAL
-    SerialModbusClient.SetLogFileLevel(2);
-    SerialModbusClient.SetLogFileExistTime(7);
-#endif
 }
 
 void TForm1::BindEvents()
 {
     OnCreate = [this] { FormCreate(); };
-    OnShow = [this] { FormShow(); };
     OnClose = [this](platform::CloseAction& Action) { FormClose(Action); };
     OnKeyDown = [this](int& Key, unsigned Shift) { FormKeyDown(Key, Shift); };
 
-    SerialdxfCheckBox.OnClick = [this] { SerialdxfCheckBoxClick(); };
-    EthernetdxfCheckBox.OnClick = [this] { EthernetdxfCheckBoxClick(); };
-    IPumIPEdit.OnExit = [this] { IPumIPEditExit(); };
-    IPumIPEdit.OnKeyPress = [this](char& Key) { IPumIPEditKeyPress(Key); };
-    ConnectVrButton.OnClick = [this] { ConnectVrButtonClick(); };
-    PeriodAdvEdit.OnExit = [this] { PeriodeAdvEditExit(); };
-    PeriodAdvEdit.OnKeyPress = [this](char& Key) { PeriodeAdvEditKeyPress(Key); };
     AddressAdvEdit.OnExit = [this] { AddressAdvEditExit(); };
     AddressAdvEdit.OnKeyPress = [this](char& Key) { AddressAdvEditKeyPress(Key); };
     TimeVrButton.OnClick = [this] { TimeVrButtonClick(); };
     ChartVrButton.OnClick = [this] { ChartVrButtonClick(); };
     MainPageControl.OnChange = [this] { MainPageControlChange(); };
-    ReadTimer.setOnTimer(platform::guard([this] { ReadTimerTimer(); }));
-
-    TCPModbusClient.OnConnect = [this](void*, comm::ClientSocket*) { TCPModbusClientConnect(); };
-    TCPModbusClient.OnDisconnect = [this](void*, comm::ClientSocket*) { TCPModbusClientDisconnect(); };
-    TCPModbusClient.OnClose = [this](void*) { TCPModbusClientClose(); };
-    TCPModbusClient.OnResponse = [this](TModbusClient* Sender, std::uint32_t Count) {
-        TCPModbusClientResponse(Sender, Count);
-    };
-#if QUORVEL_HAS_SERIAL
-    SerialModbusClient.SetOnConnect([this](void*, int) { SerialModbusClientConnect(); });
-    SerialModbusClient.SetOnDisconnect([this](void*) { SerialModbusClientDisconnect(); });
-    SerialModbusClient.OnResponse = [this](TModbusClient* Sender, std::uint32_t Count) {
-        TCPModbusClientResponse(Sender, Count);
-    };
-#endif
 }
 
 } // namespace quorvel

@@ -1,5 +1,5 @@
-// The live values poll: the ReadTimer tick, the live-block and version decoders,
-// the poll period edit and the clock "Set" button.
+// The live values poll: the live reads of a tick, the live-block and version
+// decoders and the clock "Set" button.
 
 #include "boardconsole/UQuorvel.h"
 
@@ -11,32 +11,17 @@ namespace quorvel {
 
 using boardconsole::ReplyHoldsRegisters;
 
-void TForm1::ReadTimerTimer()
+void TForm1::ReadFirmwareVersion()
 {
-    PollLiveValues();
-    FVersionCountdown = static_cast<std::int16_t>(FVersionCountdown - 1);
-    if (FVersionCountdown == 0) {
-        FVersionCountdown = 10;
-        // No link test: a closed client refuses the request.
-        FCallbacks.OnGoodReply = [this](TModbusClient* s, std::uint8_t u, const std::uint8_t* p, std::uint16_t l) {
-            DecodeVersionAndSerial(s, u, p, l);
-        };
-        FModbusClient->ReadHoldingRegisters(FSlaveAddress, 248, 2, FRequestTimeout, &FCallbacks);
-    }
+    ReadRegisters(248, 2, &TForm1::DecodeVersionAndSerial);
 }
 
 void TForm1::PollLiveValues()
 {
     if (!FConnected)
         return;
-    FCallbacks.OnGoodReply = [this](TModbusClient* s, std::uint8_t u, const std::uint8_t* p, std::uint16_t l) {
-        DecodeLiveValues(s, u, p, l);
-    };
-    FModbusClient->ReadHoldingRegisters(FSlaveAddress, 0, LiveRegisterCount, FRequestTimeout, &FCallbacks);
-    FCallbacks.OnGoodReply = [this](TModbusClient* s, std::uint8_t u, const std::uint8_t* p, std::uint16_t l) {
-        DecodeStopLevels(s, u, p, l);
-    };
-    FModbusClient->ReadHoldingRegisters(FSlaveAddress, 45, 2, FRequestTimeout, &FCallbacks);
+    ReadRegisters(0, LiveRegisterCount, &TForm1::DecodeLiveValues);
+    ReadRegisters(45, 2, &TForm1::DecodeStopLevels);
 }
 
 void TForm1::DecodeLiveValues(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg, std::uint16_t Length)
@@ -109,26 +94,6 @@ void TForm1::DecodeVersionAndSerial(TModbusClient*, std::uint8_t, const std::uin
     FFirmwareVersion = v.firmwareVersion;
     StatusBar.setPanelText(3, v.versionText);
     StatusBar.setPanelText(2, v.serialText);
-}
-
-void TForm1::PeriodeAdvEditExit()
-{
-    const int period = platform::StrToInt(PeriodAdvEdit.Text());
-    if (period > 500 || period < 0) {
-        app().MessageBox("Input range error!", "Warning", platform::MB_OK | platform::MB_ICONWARNING);
-        PeriodAdvEdit.SetFocus();
-        return;
-    }
-    // A period of 0 leaves the timer without ticks until 1 .. 500 is entered.
-    ReadTimer.setEnabled(false);
-    ReadTimer.setInterval(static_cast<unsigned>(period) * 1000u);
-    ReadTimer.setEnabled(true);
-}
-
-void TForm1::PeriodeAdvEditKeyPress(char& Key)
-{
-    if (Key == platform::keys::Enter)
-        PeriodeAdvEditExit();
 }
 
 void TForm1::TimeVrButtonClick()

@@ -294,7 +294,7 @@ void TMainForm::CreateClient(bool serial) {
         c->OnConnect = [this](void* s, comm::ClientSocket* sock) { TCPClientConnect(s, sock); };
         c->OnDisconnect = [this](void* s, comm::ClientSocket* sock) { TCPClientDisconnect(s, sock); };
         c->OnClose = [this](void* s) { TCPClientClose(s); };
-        c->SetServerAddress(IPumIPEditAddress());
+        c->SetServerAddress(IPumIPEdit.Address());
         c->OnEvent = [this](void* s, const std::string& m) { TCPClientEvent(s, m); };
         FClient = std::move(c);
     }
@@ -335,21 +335,9 @@ void TMainForm::EthernetdxfCheckBoxClick() {
     if (EthernetdxfCheckBox.Checked()) CreateClient(false);
 }
 
-std::string TMainForm::IPumIPEditAddress() const {
-    // The address as the edit's four fields read (and as the ini keeps them). The raw
-    // text would go to the resolver, which takes "010" as octal and "10.5" as 10.0.0.5:
-    // another converter than the one shown.
-    std::string address;
-    for (int i = 0; i < 4; ++i) {
-        if (i) address += '.';
-        address += std::to_string(IPumIPEdit.Octet(i));
-    }
-    return address;
-}
-
 void TMainForm::IPumIPEditExit() {
     if (!EthernetdxfCheckBox.Checked()) return;
-    if (auto* tcp = dynamic_cast<TTCPModbusClient*>(FClient.get())) tcp->SetServerAddress(IPumIPEditAddress());
+    if (auto* tcp = dynamic_cast<TTCPModbusClient*>(FClient.get())) tcp->SetServerAddress(IPumIPEdit.Address());
 }
 
 void TMainForm::IPumIPEditKeyPress(char& key) {
@@ -365,7 +353,7 @@ void TMainForm::ConnectVrButtonClick() {
                 serial->SetCommNumber(COMPortColumnComboBox.ItemIndex() + 1);
 #endif
         } else if (auto* tcp = dynamic_cast<TTCPModbusClient*>(FClient.get())) {
-            tcp->SetServerAddress(IPumIPEditAddress());
+            tcp->SetServerAddress(IPumIPEdit.Address());
             tcp->SetServerPort(502);
         }
         FClient->ClearCounters();

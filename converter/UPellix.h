@@ -255,7 +255,6 @@ private:
     void SetCounterPanel(int panel, const std::string* count);
     void RangeError(platform::Control& field);
     std::string BaseCaption() const;
-    std::string IPumIPEditAddress() const;   // the server address as the four fields show it
     ConfigurationInput CollectConfiguration() const;
     platform::Control* FieldControl(ConfigField field);
 

@@ -663,6 +663,15 @@ bool IPEdit::filterAllows(const std::string& newText, char c) const {
     return true;
 }
 
+std::string IPEdit::Address() const {
+    std::string address;
+    for (int i = 0; i < 4; ++i) {
+        if (i) address += '.';
+        address += std::to_string(Octet(i));
+    }
+    return address;
+}
+
 int IPEdit::Octet(int index) const {
     if (index < 0 || index > 3) return 0;
     int part = 0;

@@ -324,6 +324,10 @@ public:
     int Octet(int index) const;               // index 0..3, first to last
     void setOctet(int index, int value);      // value 0..255 (clamped), from code
     void setOctets(int a, int b, int c, int d);
+    // "a.b.c.d" as the four fields show them. The raw text is not an address to hand to
+    // a resolver: it reads "010" as octal and "10.5" as 10.0.0.5, another board than the
+    // one shown (and saved in the ini).
+    std::string Address() const;
 
 protected:
     bool filterAllows(const std::string& newText, char c) const override;

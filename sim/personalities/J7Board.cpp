@@ -3,33 +3,13 @@
 #include "sim/Simulator.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <mutex>
 
 namespace sim {
 
 namespace {
-
-// Local wall-clock time as a count of seconds in a calendar without time zones, so
-// that adding the board's offset and breaking it down again needs no DST rules.
-long long localCalendarSeconds()
-{
-    const std::time_t t = std::time(nullptr);
-    std::tm lt{};
-    ::localtime_r(&t, &lt);
-    return static_cast<long long>(::timegm(&lt));
-}
-
-bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int daysInMonth(int y, int m)
-{
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && isLeap(y) ? 29 : days[m - 1];
-}
 
 std::uint16_t u16(int v) { return static_cast<std::uint16_t>(v); }
 
@@ -119,27 +99,7 @@ void J7Board::install(Simulator& sim)
     sim.setRegister(208, FOptions.address);
     sim.setRegister(248, FOptions.version);
     sim.setRegister(249, FOptions.serial);
-    refreshClock(sim);
-
-    // Clock: computed on every read; a write is checked against the calendar with the
-    // fields it does not cover taken from the running clock, then sets the clock.
-    sim.addReadHook(0, 4, [this](Simulator& s, const ReadEvent&) { refreshClock(s); });
-    sim.addWriteCheck(0, 4, [this](Simulator& s, const WriteEvent& w) -> std::uint8_t {
-        refreshClock(s);
-        auto regs = s.getRegisters(0, 4);
-        for (std::size_t i = 0; i < w.values.size(); ++i)
-            if (w.address + i < 4)
-                regs[w.address + i] = w.values[i];
-        const int y = regs[0], mo = regs[1] >> 8, d = regs[1] & 0xFF, h = regs[2] >> 8, mi = regs[2] & 0xFF,
-                  sec = regs[3] >> 8, wd = regs[3] & 0xFF;
-        const bool ok = y >= 1970 && y <= 2099 && mo >= 1 && mo <= 12 && d >= 1 && d <= daysInMonth(y, mo) &&
-                        h <= 23 && mi <= 59 && sec <= 59 && wd <= 6;
-        return ok ? 0 : 3;
-    });
-    sim.addWriteHook(0, 4, [this](Simulator& s, const WriteEvent&) {
-        const auto r = s.getRegisters(0, 4);
-        setClock(r[0], r[1] >> 8, r[1] & 0xFF, r[2] >> 8, r[2] & 0xFF, r[3] >> 8, r[3] & 0xFF);
-    });
+    FClock.install(sim, 0);
 
     if (FOptions.drift) {
         for (std::size_t i = 0; i < FDriftBase.size(); ++i)
@@ -174,19 +134,8 @@ void J7Board::install(Simulator& sim)
 
     // Calibration: a low limit starts calibrating that input or output (status 1), the
     // high limit completes it (status 0, which the console shows as a lit LED).
-    auto calibration = [](std::uint16_t lowFirst, std::uint16_t highFirst, std::uint16_t statusFirst, int n) {
-        return [=](Simulator& s, const WriteEvent& w) {
-            for (std::size_t i = 0; i < w.values.size(); ++i) {
-                const int a = w.address + static_cast<int>(i);
-                if (a >= lowFirst && a < lowFirst + n)
-                    s.setRegister(u16(statusFirst + a - lowFirst), 1);
-                else if (a >= highFirst && a < highFirst + n)
-                    s.setRegister(u16(statusFirst + a - highFirst), 0);
-            }
-        };
-    };
-    sim.addWriteHook(214, 12, calibration(214, 220, 250, 6));
-    sim.addWriteHook(226, 11, calibration(226, 233, 256, 4));
+    sim.addWriteHook(214, 12, calibrationHook(214, 220, 250, 6, 1, 0));
+    sim.addWriteHook(226, 11, calibrationHook(226, 233, 256, 4, 1, 0));
 
     // Own address: 1..247, effective at once.
     sim.addWriteCheck(208, 1, [](Simulator&, const WriteEvent& w) -> std::uint8_t {
@@ -214,65 +163,19 @@ std::uint8_t J7Board::address() const
     return FSim ? static_cast<std::uint8_t>(FSim->getRegister(208)) : FOptions.address;
 }
 
-J7Board::ClockFields J7Board::now() const
-{
-    const std::time_t t = static_cast<std::time_t>(localCalendarSeconds() + FClockOffset);
-    std::tm bt{};
-    ::gmtime_r(&t, &bt);
-    ClockFields c{bt.tm_year + 1900, bt.tm_mon + 1, bt.tm_mday, bt.tm_hour, bt.tm_min, bt.tm_sec, 0};
-    c.weekday = ((bt.tm_wday + FWeekdayShift) % 7 + 7) % 7;
-    return c;
-}
-
-std::array<std::uint16_t, 4> J7Board::encode(const ClockFields& c)
-{
-    return {u16(c.year), u16((c.month << 8) | c.day), u16((c.hour << 8) | c.minute), u16((c.second << 8) | c.weekday)};
-}
-
-void J7Board::refreshClock(Simulator& sim) const
-{
-    const auto r = encode(now());
-    sim.setRegisters(0, std::span<const std::uint16_t>(r.data(), r.size()));
-}
-
 bool J7Board::setClock(int year, int month, int day, int hour, int minute, int second, int weekday)
 {
-    if (year < 1970 || year > 2099 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) ||
-        hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || weekday < 0 ||
-        weekday > 6)
-        return false;
-    std::unique_lock<std::recursive_mutex> lock;
-    if (FSim)
-        lock = std::unique_lock(FSim->mutex());
-    std::tm bt{};
-    bt.tm_year = year - 1900;
-    bt.tm_mon = month - 1;
-    bt.tm_mday = day;
-    bt.tm_hour = hour;
-    bt.tm_min = minute;
-    bt.tm_sec = second;
-    const long long board = static_cast<long long>(::timegm(&bt));   // also fills tm_wday
-    FClockOffset = board - localCalendarSeconds();
-    FWeekdayShift = weekday - bt.tm_wday;
-    if (FSim)
-        refreshClock(*FSim);
-    return true;
+    return FClock.set({year, month, day, hour, minute, second, weekday});
 }
 
 std::array<std::uint16_t, 4> J7Board::clockRegisters() const
 {
-    std::unique_lock<std::recursive_mutex> lock;
-    if (FSim)
-        lock = std::unique_lock(FSim->mutex());
-    return encode(now());
+    return FClock.registers();
 }
 
 long long J7Board::clockOffsetSeconds() const
 {
-    std::unique_lock<std::recursive_mutex> lock;
-    if (FSim)
-        lock = std::unique_lock(FSim->mutex());
-    return FClockOffset;
+    return FClock.offsetSeconds();
 }
 
 void J7Board::applyDrift(Simulator& sim)
@@ -355,51 +258,19 @@ void J7Board::onManualWrite(Simulator& sim)
     digital(204, 205, 18, FDigitalOutManual, FAutoDigitalOut);
 }
 
-namespace {
-
-bool parseNumber(const std::string& text, long min, long max, long& out)
-{
-    const char* b = text.data();
-    const char* e = b + text.size();
-    auto [p, ec] = std::from_chars(b, e, out);
-    return ec == std::errc() && p == e && out >= min && out <= max;
-}
-
-} // namespace
-
 std::unique_ptr<Personality> makeJ7Board(const BoardOptions& options, std::string* error)
 {
     J7Options o;
     o.drift = true;
-    for (const auto& [key, value] : options) {
-        long v = 0;
-        bool ok = false;
-        if (key == "address" || key == "unit") {
-            ok = parseNumber(value, 1, 247, v);
-            o.address = static_cast<std::uint8_t>(v);
-        } else if (key == "version") {
-            ok = parseNumber(value, 0, 65535, v);
-            o.version = static_cast<std::uint16_t>(v);
-        } else if (key == "serial") {
-            ok = parseNumber(value, 0, 65535, v);
-            o.serial = static_cast<std::uint16_t>(v);
-        } else if (key == "boardtype") {
-            ok = parseNumber(value, 0, 1, v);
-            o.boardType = static_cast<std::uint16_t>(v);
-        } else if (key == "drift") {
-            ok = parseNumber(value, 0, 1, v);
-            o.drift = v != 0;
-        } else {
-            if (error)
-                *error = "unknown option for j7: " + key + " (address, version, serial, boardtype, drift)";
-            return nullptr;
-        }
-        if (!ok) {
-            if (error)
-                *error = "bad value for " + key + ": " + value;
-            return nullptr;
-        }
-    }
+    const std::vector<NumberOption> numbers = {
+        {"address", 1, 247, [&](long v) { o.address = static_cast<std::uint8_t>(v); }},
+        {"version", 0, 65535, [&](long v) { o.version = static_cast<std::uint16_t>(v); }},
+        {"serial", 0, 65535, [&](long v) { o.serial = static_cast<std::uint16_t>(v); }},
+        {"boardtype", 0, 1, [&](long v) { o.boardType = static_cast<std::uint16_t>(v); }},
+        {"drift", 0, 1, [&](long v) { o.drift = v != 0; }},
+    };
+    if (!applyBoardOptions(options, "j7", numbers, error))
+        return nullptr;
     return std::make_unique<J7Board>(o);
 }
 

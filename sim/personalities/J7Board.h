@@ -21,6 +21,7 @@
 //  - register 248 (version) is read-only; 260..263 exist only with board type 1.
 
 #include "sim/Personality.h"
+#include "sim/personalities/BoardSupport.h"
 
 #include <array>
 #include <cstdint>
@@ -61,20 +62,13 @@ public:
     long long clockOffsetSeconds() const;
 
 private:
-    struct ClockFields {
-        int year, month, day, hour, minute, second, weekday;
-    };
-    ClockFields now() const;
-    static std::array<std::uint16_t, 4> encode(const ClockFields& c);
-    void refreshClock(Simulator& sim) const;
     void onManualWrite(Simulator& sim);
     void onRunStateWrite(Simulator& sim);
     void applyDrift(Simulator& sim);
 
     J7Options FOptions;
     Simulator* FSim = nullptr;
-    long long FClockOffset = 0;      // board time - local time, seconds
-    int FWeekdayShift = 0;           // written weekday - weekday of the written date
+    BoardClock FClock{0};            // Sunday = 0
     bool FRunning = true;
     std::array<std::uint16_t, 10> FStoppedOutputs{};   // 10..19 while stopped
     // Live values kept while a row is in manual mode, restored when it goes automatic.

@@ -5,6 +5,7 @@
 // gives, nothing in it is clipped, cut off or overlapping, and a poll repaints only what
 // changed. The pictures are saved as PNG files for a person to look at.
 
+#include "ConsoleScreenshotFixture.h"
 #include "boardconsole/UQuorvel.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtView.h"
@@ -33,42 +34,22 @@ namespace {
 
 using viewcheck::Frame;
 
-class QuorvelScreenshot : public ::testing::Test {
+using consoletest::onlyCurrentPagesVisible;
+
+class QuorvelScreenshot : public consoletest::ConsoleScreenshotFixture {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/quorvel-qt-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        oldCwd = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-        platform::setProgramFolder(dir.string() + "/");
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(oldCwd);
-        platform::setProgramFolder("");
-        std::filesystem::remove_all(dir);
-    }
+    QuorvelScreenshot() : ConsoleScreenshotFixture(QUORVEL_SCREENSHOT_DIR, "Quorvel.ini") {}
+
     // A J7 board on TCP at 127.0.0.<last>, and the ini that points the window at it.
     void startBoard(sim::Simulator& simulator, int last, sim::J7Options options = {}, const std::string& more = "")
     {
         simulator.install<sim::J7Board>(options);
-        std::string error;
-        ASSERT_TRUE(simulator.startTcp("127.0.0." + std::to_string(last), 502, &error)) << error;
-        std::ofstream(dir / "Quorvel.ini") << "[Connection]\nMode=0\nIP1=127\nIP2=0\nIP3=0\nIP4=" << last << "\n"
-                                              << more;
+        serveTcp(simulator, last, more);
     }
     // Nothing clipped on what the window shows now; its picture saved.
     void lookAt(QWidget* window, const std::string& picture)
     {
-        settle();
-        for (const std::string& p : viewcheck::problems(window))
-            ADD_FAILURE() << picture << ": " << p;
-        if (quorvel::Form1)
-            for (const std::string& p : viewcheck::narrowFields(view, *quorvel::Form1))
-                ADD_FAILURE() << picture << ": " << p;
-        save(window->grab(), picture.c_str());
+        ConsoleScreenshotFixture::lookAt(window, picture, quorvel::Form1);
     }
 
     // The main window shown as the program shows it, without waiting two seconds
@@ -81,34 +62,7 @@ protected:
         settle();
         return form;
     }
-    void settle(int ms = 100)
-    {
-        loop.runUntil([] { return false; }, ms);
-        viewcheck::flush();
-    }
-    static void save(const QPixmap& picture, const char* name)
-    {
-        EXPECT_TRUE(picture.save(QString(QUORVEL_SCREENSHOT_DIR "/") + name)) << name;
-    }
-
-    std::filesystem::path dir;
-    std::filesystem::path oldCwd;
-    platform::qt::QtEventLoop loop;
-    platform::ScriptedDialogs dialogs;
-    platform::Application app{loop, dialogs};
-    platform::qt::QtView view{app};
 };
-
-// Only the current page of each tab widget may be visible: a page behind it would
-// paint over it.
-bool onlyCurrentPagesVisible(QWidget* window)
-{
-    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->widget(i)->isVisible() != (i == tabs->currentIndex()))
-                return false;
-    return true;
-}
 
 // A live-block reply (function 3, 28 registers) as the board sends it.
 std::vector<std::uint8_t> liveReply(const std::array<std::int16_t, quorvel::LiveRegisterCount>& regs)
@@ -129,34 +83,12 @@ TEST_F(QuorvelScreenshot, SplashThenMainWindowWithLiveValues)
     startBoard(simulator, 56);
 
     quorvel::TForm1& form = quorvel::CreateQuorvelForms(app);
-    ASSERT_NE(quorvel::Info, nullptr);
-    boardconsole::TInfo* splash = quorvel::Info;
-
-    // While the splash runs modally, look at it and take its picture.
-    QPixmap splashPicture;
-    Frame splashFrame;
-    QRect pictureGeometry;
-    QTimer::singleShot(700, [&] {
-        if (quorvel::Info != splash)
-            return;
-        if (QWidget* w = view.windowOf(*splash); w && w->isVisible()) {
-            splashFrame = viewcheck::frameOf(w);
-            pictureGeometry = view.widgetOf(splash->Image1)->geometry();
-            splashPicture = w->grab();
-            for (const std::string& p : viewcheck::problems(w))
-                ADD_FAILURE() << "splash: " << p;
-        }
-    });
-    form.Show();   // returns once the splash has closed itself
-    ASSERT_FALSE(splashPicture.isNull());
-    // Closed, it frees itself from the loop.
-    EXPECT_TRUE(loop.runUntil([] { return quorvel::Info == nullptr; }, 2000));
-    save(splashPicture, "quorvel_splash.png");
+    const SplashLook splash = showLookingAtSplash(form, quorvel::Info, "quorvel_splash.png");
     // Dialog frame without icons, 497 x 223, the picture at (8, 32), on white.
-    EXPECT_EQ(splashFrame, (Frame{.client = {497, 223}, .resizable = false, .maximizable = false,
-                                  .minimizable = false, .closable = false}));
-    EXPECT_EQ(pictureGeometry, QRect(8, 32, 489, 129));
-    const QImage splashImage = splashPicture.toImage();
+    EXPECT_EQ(splash.frame, (Frame{.client = {497, 223}, .resizable = false, .maximizable = false,
+                                   .minimizable = false, .closable = false}));
+    EXPECT_EQ(splash.pictureGeometry, QRect(8, 32, 489, 129));
+    const QImage splashImage = splash.picture.toImage();
     for (QPoint p : {QPoint(2, 2), QPoint(4, 200), QPoint(250, 20), QPoint(494, 180)})
         EXPECT_EQ(QColor(splashImage.pixel(p)), QColor(Qt::white)) << p.x() << "," << p.y();
 

@@ -229,13 +229,7 @@ TEST_F(QuorvelSim, TcpTimeoutOpensOneErrorWindowAndTheReconnectClosesIt)
     tick();
     ASSERT_EQ(errorWindows(), 0);
 
-    simulator.addFault(sim::Fault::noReply().always());
-    simulator.clearLog();
-    loop.advance(1000);
-    ASSERT_TRUE(simulator.waitForRequests(1, 3000));
-    loop.advance(3000);   // the repeat
-    ASSERT_TRUE(pump([&] { return simulator.requestCount() >= 2; }));
-    loop.advance(3000);   // the final time-out: window, then the client drops the link
+    runIntoFinalTimeout();   // the window, then the client drops the link
     ASSERT_TRUE(pump([&] { return !f.Connected(); }));
     EXPECT_EQ(errorWindows(), 1);
     ASSERT_NE(quorvel::ErrorForm, nullptr);

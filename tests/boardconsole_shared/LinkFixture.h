@@ -10,6 +10,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/core/VirtualEventLoop.h"
 #include "sim/Simulator.h"
+#include "tests/boardconsole_shared/TempDirFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,37 +23,6 @@
 #include <string>
 
 namespace sharedtest {
-
-inline std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-class TempDirFixture : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/boardshared-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        oldCwd = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-        platform::setProgramFolder(dir.string() + "/");
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(oldCwd);
-        platform::setProgramFolder("");
-        std::filesystem::remove_all(dir);
-    }
-    void WriteText(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
-
-    std::filesystem::path dir;
-    std::filesystem::path oldCwd;
-};
 
 class LinkFixture : public TempDirFixture {
 protected:

@@ -5,6 +5,7 @@
 #include "sim/Simulator.h"
 #include "sim/personalities/J7Board.h"
 #include "sim/personalities/Registry.h"
+#include "tests/sim/BoardFixture.h"
 #include "tests/sim/ModbusPeer.h"
 
 #include <gtest/gtest.h>
@@ -20,27 +21,9 @@ namespace {
 
 constexpr const char* kAddr = "127.0.0.33";
 
-class J7Tcp : public ::testing::Test {
+class J7Tcp : public sim::test::BoardTcpFixture<J7Board, J7Options> {
 protected:
-    void start(J7Options o = {})
-    {
-        board = &sim.install<J7Board>(o);
-        std::string err;
-        ASSERT_TRUE(sim.startTcp(kAddr, 0, &err)) << err;
-        peer = ModbusPeer::tcp(kAddr, sim.port(), o.address);
-        ASSERT_TRUE(peer) << peer.error();
-    }
-
-    std::vector<std::uint16_t> read(int addr, int n)
-    {
-        std::vector<std::uint16_t> v;
-        EXPECT_TRUE(peer.read(addr, n, v)) << "read " << addr << " [" << n << "]: " << peer.error();
-        return v;
-    }
-
-    Simulator sim;
-    J7Board* board = nullptr;
-    ModbusPeer peer;
+    J7Tcp() : BoardTcpFixture(kAddr) {}
 };
 
 std::int16_t s16(std::uint16_t v) { return static_cast<std::int16_t>(v); }
@@ -441,13 +424,7 @@ TEST(J7Rtu, AnswersItsAddressAnd254OnlyAndMovesAtOnce)
 
 TEST(J7Options, CommandLineOptions)
 {
-    const BoardKind* kind = findBoardKind("j7");
-    ASSERT_NE(kind, nullptr);
-    struct Case {
-        BoardOptions options;
-        bool ok;
-    };
-    const Case cases[] = {
+    sim::test::ExpectOptions("j7", {
         {{}, true},
         {{{"address", "247"}, {"version", "1012"}, {"serial", "0"}, {"boardtype", "1"}}, true},
         {{{"unit", "3"}}, true},
@@ -459,17 +436,9 @@ TEST(J7Options, CommandLineOptions)
         {{{"drift", "0"}}, true},
         {{{"drift", "yes"}}, false},
         {{{"colour", "red"}}, false},
-    };
-    for (const Case& c : cases) {
-        std::string err;
-        auto p = kind->make(c.options, &err);
-        EXPECT_EQ(p != nullptr, c.ok) << err;
-        if (!c.ok) {
-            EXPECT_FALSE(err.empty());
-        }
-    }
+    });
     std::string err;
-    auto p = kind->make({{"unit", "3"}, {"version", "1012"}, {"boardtype", "1"}}, &err);
+    auto p = findBoardKind("j7")->make({{"unit", "3"}, {"version", "1012"}, {"boardtype", "1"}}, &err);
     auto* j7 = dynamic_cast<J7Board*>(p.get());
     ASSERT_NE(j7, nullptr);
     EXPECT_EQ(j7->options().address, 3);

@@ -1,0 +1,85 @@
+// The Zandrel windows on Qt (offscreen), as a person meets them: the splash shown
+// modally until it closes itself, then the main window connected to the K5 simulator
+// (TCP on 127.0.0.160) showing its live pages. Each window has the frame and client
+// size its form gives and nothing in it is clipped, cut off or too narrow; the
+// pictures are saved as PNG files for a person to look at.
+
+#include "ConsoleScreenshotFixture.h"
+#include "k5console/UZandrel.h"
+#include "sim/personalities/K5Board.h"
+
+#include <QImage>
+
+#ifndef ZANDREL_SCREENSHOT_DIR
+#define ZANDREL_SCREENSHOT_DIR "."
+#endif
+
+namespace {
+
+using viewcheck::Frame;
+
+class ZandrelScreenshot : public consoletest::ConsoleScreenshotFixture {
+protected:
+    ZandrelScreenshot() : ConsoleScreenshotFixture(ZANDREL_SCREENSHOT_DIR, "D5Urizaz.ini") {}
+
+    // The twelve page tabs are wider than the page control beside the left column, so
+    // its tab row scrolls (the page control's single row of tabs, as designed); the rest
+    // of the window must show everything whole.
+    void lookAt(QWidget* window, const std::string& picture, const zandrel::TForm1& form)
+    {
+        ConsoleScreenshotFixture::lookAt(window, picture, &form, "the tabs from \"Inputs && Outputs\" need");
+    }
+};
+
+} // namespace
+
+TEST_F(ZandrelScreenshot, SplashThenMainWindowWithLiveValues)
+{
+    sim::Simulator simulator;
+    sim::K5Board& board = simulator.install<sim::K5Board>();
+    // A stop cause, a warning and a sensor error, so the "Stop" page shows checked boxes.
+    simulator.setRegister(311, 0x0104);
+    simulator.setRegister(296, 0x0410);
+    simulator.setRegister(312, 19);
+    board.setClock(2024, 3, 7, 9, 5, 3, 5);
+    serveTcp(simulator, 160);
+
+    zandrel::TForm1& form = zandrel::CreateZandrelForms(app);
+    const SplashLook splash = showLookingAtSplash(form, zandrel::Info, "zandrel_splash.png");
+    // Dialog frame without icons, 712 x 481, the picture at (0, 0), on white below it.
+    EXPECT_EQ(splash.frame, (Frame{.client = {712, 481}, .resizable = false, .maximizable = false,
+                                   .minimizable = false, .closable = false}));
+    EXPECT_EQ(splash.pictureGeometry, QRect(0, 0, 705, 401));
+    const QImage splashImage = splash.picture.toImage();
+    for (QPoint p : {QPoint(4, 470), QPoint(708, 200), QPoint(356, 440)})
+        EXPECT_EQ(QColor(splashImage.pixel(p)), QColor(Qt::white)) << p.x() << "," << p.y();
+
+    QWidget* window = view.windowOf(form);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(consoletest::onlyCurrentPagesVisible(window));
+    // Single frame of 720 x 620 with system menu and minimise; never larger.
+    EXPECT_EQ(viewcheck::frameOf(window), (Frame{.client = {720, 620}, .resizable = false, .maximizable = false}));
+    // The window opens on the "Calibration" page.
+    lookAt(window, "zandrel_opened.png", form);
+
+    form.ConnectVrButton.click();
+    ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
+    ASSERT_TRUE(loop.runUntil([&] { return form.StatusBar.PanelText(1) != "Series:"; }, 5000));
+    ASSERT_TRUE(loop.runUntil([&] { return form.RtStateAdvEdit.Text() != ""; }, 5000));
+    EXPECT_EQ(form.InputR(1).Text(), "21.3");
+
+    const std::pair<int, const char*> pages[] = {
+        {0, "zandrel_main.png"}, {1, "zandrel_stop_page.png"}, {11, "zandrel_control_page.png"}};
+    for (const auto& [page, picture] : pages) {
+        form.MainPageControl.selectPage(page);
+        lookAt(window, picture, form);
+        EXPECT_TRUE(consoletest::onlyCurrentPagesVisible(window)) << picture;
+        EXPECT_EQ(window->size(), QSize(720, 620)) << picture;
+    }
+
+    form.ConnectVrButton.click();
+    loop.runUntil([&] { return form.ConnectVrButton.Caption() == "Connect"; }, 3000);
+    EXPECT_TRUE(dialogs.empty());
+    simulator.stop();
+}
