@@ -35,6 +35,8 @@ TForm1::TForm1(platform::Application& app) : Form(app)
     BuildInOutTab();
     BuildTimersTab();
     BuildCalibrationTab();
+    BuildParametersTab();
+    BuildParameterBindings();
     FDefinitionPath.clear();
     FIniDirectory.clear();
     FSetupAddress = 254;
@@ -101,6 +103,7 @@ void TForm1::FormCreate()
     const int period = platform::StrToIntDef(PeriodAdvEdit.Text(), 1);
     ReadTimer.setInterval(period > 0 ? static_cast<unsigned>(period) * 1000u : 0u);
 
+    ReadDefinitionFile();
     FFirmwareVersion = 0;
     FRequestTimeout = 3000;
 }
@@ -129,6 +132,7 @@ void TForm1::FormClose(platform::CloseAction&)
         w.address = *address;
     w.boardType = FBoardType;
     boardconsole::WriteConnectionIni(ini, w);
+    FreeParameterItems();
     // The close action stays the default, so the program ends.
 }
 
@@ -154,14 +158,17 @@ void TForm1::ApplyBoardType()
 
 void TForm1::FormKeyDown(int& Key, unsigned)
 {
-    if (Key == platform::keys::F1)
-        FBoardType = 0;
-    else if (Key == platform::keys::F2)
-        FBoardType = 1;
-    else
+    if (Key != platform::keys::F1 && Key != platform::keys::F2)
         return;
+    // A new board type replaces the parameter items that a running transfer is using:
+    // the key waits until the transfer has ended.
+    if (FTransfer.ChainRunning())
+        return;
+    FBoardType = Key == platform::keys::F1 ? 0 : 1;
     ApplyBoardType();
     MainPageControlChange();
+    FreeParameterItems();
+    ReadDefinitionFile();
 }
 
 } // namespace quorvel

@@ -66,6 +66,7 @@ void TForm1::ConnectVrButtonClick()
         FModbusClient->ClearCounters();
     } else {
         FConnected = false;
+        FTransfer.LinkLost();
         FModbusClient->Close();
     }
 }
@@ -118,9 +119,10 @@ void TForm1::SerialModbusClientConnect()
 void TForm1::TCPModbusClientDisconnect()
 {
     // The caption stays: the client may be reconnecting by itself, and the poll
-    // pauses until it does.
+    // pauses until it does. A parameter transfer does not wait for that: it ends.
     FConnected = false;
     ConnectionVrUserLed.setActive(false);
+    FTransfer.LinkLost();
 }
 
 void TForm1::TCPModbusClientClose()
@@ -133,6 +135,7 @@ void TForm1::SerialModbusClientDisconnect()
 {
     FConnected = false;
     ConnectionVrUserLed.setActive(false);
+    FTransfer.LinkLost();
     TCPModbusClientClose();
 }
 

@@ -32,6 +32,18 @@ void ApplyTCorStop(const std::int16_t* values)
 void TForm1::BuildTimersTab()
 {
     ScheduleColumn.setWidth(230);
+    // The week schedule's controls (FSchedule binds the day group, the edits and the lists).
+    DayRadioGroup.setItems({"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"});
+    DayRadioGroup.setItemIndex(0);
+    for (platform::MaskEdit* e : {&Int11AdvMaskEdit, &Int12AdvMaskEdit, &Int21AdvMaskEdit, &Int22AdvMaskEdit,
+                                  &Int31AdvMaskEdit, &Int32AdvMaskEdit}) {
+        e->setText("00:00");
+        e->setWidth(48);
+    }
+    for (platform::ComboBox* c : {&Int1ColumnComboBox, &Int2ColumnComboBox, &Int3ColumnComboBox})
+        c->setItemIndex(0);
+    ReadVrButton.OnClick = [this] { FSchedule.ReadVrButtonClick(); };
+    WriteVrButton.OnClick = [this] { FSchedule.WriteVrButtonClick(); };
     SetTags({&MinSpeedAdvEdit, &MidSpeedAdvEdit, &MaxSpeedAdvEdit});
     SetTags({&UpDown4, &UpDown5, &UpDown6});
     DesignDecimalEdits({&MinSpeedAdvEdit, &MidSpeedAdvEdit}, 1);
