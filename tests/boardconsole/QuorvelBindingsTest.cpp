@@ -286,3 +286,39 @@ TEST_F(QuorvelBindings, ValuesARowDoesNotKnowLeaveItsControlsAndKeepTheItem)
                  platform::EConvertError);
     EXPECT_EQ(supplyAir, 5);
 }
+
+TEST_F(QuorvelBindings, OfflineLoadShowsAFileAndOfflineSaveTakesThePagesBack)
+{
+    TestForm& f = startWithDefinitions(1);
+    const std::string sample = (dir / "sample.cnf").string();
+    const std::string copy = (dir / "copy.cnf").string();
+    writeSampleFile(sample, f.Transfer().FileItems());
+
+    dialogs.queueFileName(sample);
+    f.LoadButton.click();
+    EXPECT_EQ(f.SupplyAirAdvEdit.Text(), "-20.47");
+    EXPECT_EQ(f.TCorStartAdvMaskEdit.Text(), " 6:30");
+
+    dialogs.queueFileName(copy);
+    f.SaveButton.click();
+    EXPECT_EQ(f.ParametersMemo.Lines(),
+              (std::vector<std::string>{"Load Configuration From File: " + sample, "Save Configuration To File: " + copy}));
+    boardconsole::ParameterItems saved = f.Transfer().FileItems();
+    boardconsole::LoadConfigurationFile(copy, saved, static_cast<int>(saved.size()));
+    for (const boardconsole::TParamDataStr& item : saved)
+        EXPECT_EQ(item.Values, SampleValues(item.Ident)) << item.Ident;
+    EXPECT_TRUE(dialogs.messages().empty());
+
+    // A page that shows no number for an item stops the save before anything is written.
+    f.WHPIKpAdvEdit.setText("");
+    dialogs.queueFileName((dir / "bad.cnf").string());
+    f.SaveButton.click();
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].kind, platform::ScriptedDialogs::Kind::Exception);
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad.cnf"));
+    EXPECT_EQ(f.ParametersMemo.LineCount(), 2);
+
+    // Closing the window frees the items.
+    f.closeBox();
+    EXPECT_EQ(f.Transfer().ItemCount(), 0);
+}
