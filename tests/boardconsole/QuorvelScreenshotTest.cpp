@@ -187,3 +187,48 @@ TEST_F(QuorvelScreenshot, SettingTabsAfterAReadFromTheBoard)
     }
     simulator.stop();
 }
+
+TEST_F(QuorvelScreenshot, ParametersTabAfterASaveAndAVerify)
+{
+    std::filesystem::create_directories(dir / "deffiles");
+    for (const char* name : {"j7_0parameters.def", "j7_1parameters.def"})
+        std::filesystem::copy_file(std::filesystem::path(QUORVEL_DEFFILES_DIR) / name, dir / "deffiles" / name);
+    sim::Simulator simulator;
+    startBoard(simulator, 57);
+    {
+        QtSession qt;
+        platform::qt::QtEventLoop& loop = qt.loop;
+        platform::ScriptedDialogs& dialogs = qt.dialogs;
+        platform::qt::QtView& view = qt.view;
+        quorvel::TForm1& form = quorvel::CreateQuorvelForms(qt.app);
+        form.Show();
+        ASSERT_TRUE(loop.runUntil([] { return quorvel::Info == nullptr; }, 3000));
+        QWidget* window = view.windowOf(form);
+        ASSERT_NE(window, nullptr);
+        form.ConnectVrButton.click();
+        ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
+        form.MainPageControl.selectPage(form.ParametersTabSheet);
+
+        // A save half-way shows its progress; then the whole save and a verify.
+        const std::string saved = (dir / "unit 1.cnf").string();
+        simulator.setReplyDelay(20);
+        dialogs.queueFileName(saved);
+        form.SaveButton.click();
+        ASSERT_TRUE(loop.runUntil([&] { return form.WritedxfProgressBar.Position() >= 40; }, 5000));
+        EXPECT_FALSE(form.SaveButton.Enabled());
+        EXPECT_TRUE(window->grab().save(QUORVEL_SCREENSHOT_DIR "/quorvel_parameters_saving.png"));
+        simulator.setReplyDelay(0);
+        ASSERT_TRUE(loop.runUntil([&] { return !form.Transfer().ChainRunning(); }, 5000));
+        dialogs.queueFileName(saved);
+        form.CompareButton.click();
+        ASSERT_TRUE(loop.runUntil([&] { return !form.Transfer().ChainRunning(); }, 5000));
+        loop.runUntil([] { return false; }, 150);
+        EXPECT_EQ(form.ParametersMemo.Lines().back(), "OK!");
+        EXPECT_TRUE(window->grab().save(QUORVEL_SCREENSHOT_DIR "/quorvel_parameters_tab.png"));
+
+        form.ConnectVrButton.click();
+        loop.runUntil([&] { return form.ConnectVrButton.Caption() == "Connect"; }, 3000);
+        EXPECT_TRUE(dialogs.messages().empty());
+    }
+    simulator.stop();
+}
