@@ -29,7 +29,8 @@ TakeValue TakeScaled(const platform::Edit& edit, int scale)
 {
     // No bounds: a parameter set keeps what the page shows. The conversion is the edit
     // rows' own, so a set and a typed entry turn one text into one register value.
-    const NumberRule unbounded = Decimal(std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(), scale);
+    const NumberRule unbounded =
+        Decimal(std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(), scale);
     return [&edit, unbounded](std::int16_t) {
         const std::optional<std::uint16_t> word = ConvertNumber(edit.Text(), unbounded);
         if (!word)   // only a number that is not finite lies outside these bounds

@@ -171,7 +171,8 @@ RegisterField Pair(platform::CheckBox& first, platform::CheckBox& second)
 // "Off" for 0, the second box for 1, the third for 2; another value changes nothing.
 RegisterField ThreeWay(platform::CheckBox& off, platform::CheckBox& second, platform::CheckBox& third)
 {
-    return {ShowChoice({{0, &off}, {1, &second}, {2, &third}}), TakeSum({WhenChecked(second, 1), WhenChecked(third, 2)})};
+    return {ShowChoice({{0, &off}, {1, &second}, {2, &third}}),
+            TakeSum({WhenChecked(second, 1), WhenChecked(third, 2)})};
 }
 // Bit firstBit + k is box k.
 RegisterField Bits(std::initializer_list<platform::CheckBox*> boxes, int firstBit = 0)
@@ -282,7 +283,8 @@ void TForm1::BuildParameterBindings()
              std::vector<RegisterField> timers;
              const std::array<platform::Edit*, 12> edits = TimerEdits();
              for (std::size_t t = 0; t < edits.size(); ++t)
-                 timers.push_back({ShowQuotient(*edits[t], TimerMultiplier[t]), TakeNumber(*edits[t], 0, TimerMultiplier[t])});
+                 timers.push_back(
+                     {ShowQuotient(*edits[t], TimerMultiplier[t]), TakeNumber(*edits[t], 0, TimerMultiplier[t])});
              return RegisterFields(std::move(timers));
          }()},
 
@@ -307,7 +309,8 @@ void TForm1::BuildParameterBindings()
         {"StageOutputs", Each([](platform::Edit& e, platform::UpDown& u) { return FromOne(e, u); },
                               {&Stage1AdvEdit, &Stage2AdvEdit, &Stage3AdvEdit},
                               {&Stage1UpDown, &Stage2UpDown, &Stage3UpDown})},
-        {"StagePowers", Each([](platform::Edit& e) { return Integer(e); }, {&Power1AdvEdit, &Power2AdvEdit, &Power3AdvEdit})},
+        {"StagePowers",
+         Each([](platform::Edit& e) { return Integer(e); }, {&Power1AdvEdit, &Power2AdvEdit, &Power3AdvEdit})},
 
         // "Cooling"
         {"WCMode", One(Pair(WCPIdxfCheckBox, WCNonedxfCheckBox))},
@@ -374,8 +377,9 @@ void TForm1::BuildParameterBindings()
                       {&ODigitalA1dxfCheckBox, &ODigitalA2dxfCheckBox, &ODigitalA3dxfCheckBox, &ODigitalA4dxfCheckBox,
                        &ODigitalA5dxfCheckBox, &ODigitalA6dxfCheckBox, &ODigitalA7dxfCheckBox}))},
         // Tenths of a second, shown from the unsigned register: 60000 shows 6000.
-        {"SimulationTimes", Each([](platform::Edit& e) { return RegisterField{ShowUnsigned(e, 10), TakeNumber(e, 0, 10)}; },
-                                 {&SimT1AdvEdit, &SimT2AdvEdit, &SimT3AdvEdit})},
+        {"SimulationTimes",
+         Each([](platform::Edit& e) { return RegisterField{ShowUnsigned(e, 10), TakeNumber(e, 0, 10)}; },
+              {&SimT1AdvEdit, &SimT2AdvEdit, &SimT3AdvEdit})},
         // Set: the "PWM" box; taken back as set when "PWM" is checked.
         {"SimulationModes",
          One({BitPairs({&Sim1PwmdxfCheckBox, &Sim2PwmdxfCheckBox, &Sim3PwmdxfCheckBox},
@@ -402,8 +406,9 @@ void TForm1::BuildParameterBindings()
 
     FParameterItems.assign(Places.size(), {});
     for (const auto& [name, binding] : items) {
-        const auto place = std::find_if(Places.begin(), Places.end(),
-                                        [name](const ParameterItemPlace& p) { return std::string_view(p.Name) == name; });
+        const auto place = std::find_if(Places.begin(), Places.end(), [name](const ParameterItemPlace& p) {
+            return std::string_view(p.Name) == name;
+        });
         if (place == Places.end() || place->Registers != binding.Registers)
             throw std::logic_error(std::string("parameter item ") + name + " does not match its place");
         FParameterItems[static_cast<std::size_t>(place - Places.begin())] = binding;

@@ -69,7 +69,8 @@ void TForm1::BuildSettingsTab()
         PositionRow{"SpeedUpDownChangingEx", &SpeedUpDown, 42, 0, 0, 3},
         PositionRow{"FanOutNoUpDownChangingEx", &FanOutNoUpDown, 43, -1, 0, 3},
     });
-    FEdits.add(ListRow{"DeltaUColumnComboBoxChange", &DeltaUColumnComboBox, 39, {DeltaUValues.begin(), DeltaUValues.end()}});
+    FEdits.add(ListRow{"DeltaUColumnComboBoxChange", &DeltaUColumnComboBox, 39,
+                       {DeltaUValues.begin(), DeltaUValues.end()}});
     FEdits.add(SwitchRow{"CascadedxfCheckBoxClick", &CascadedxfCheckBox, 55});
 
     // The stop mask: the sixteen bits come from the fourteen boxes and the two lists.

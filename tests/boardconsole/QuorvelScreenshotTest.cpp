@@ -2,6 +2,8 @@
 // itself, the main window connects to the J7 simulator (TCP on 127.0.0.56) and
 // shows live values; both windows are saved as PNG pictures for a person to look at.
 
+#include "QuorvelParametersSupport.h"
+
 #include "boardconsole/UQuorvel.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtEventLoop.h"
@@ -67,6 +69,18 @@ struct QtSession {
     platform::ScriptedDialogs dialogs;
     platform::Application app{loop, dialogs};
     platform::qt::QtView view{app};
+
+    // The main window shown (the splash has closed itself) and connected to the board;
+    // null when either did not happen.
+    quorvel::TForm1* showConnected()
+    {
+        quorvel::TForm1& form = quorvel::CreateQuorvelForms(app);
+        form.Show();
+        if (!loop.runUntil([] { return quorvel::Info == nullptr; }, 3000) || !view.windowOf(form))
+            return nullptr;
+        form.ConnectVrButton.click();
+        return loop.runUntil([&] { return form.Connected(); }, 5000) ? &form : nullptr;
+    }
 };
 
 } // namespace
@@ -149,14 +163,10 @@ TEST_F(QuorvelScreenshot, SettingTabsAfterAReadFromTheBoard)
         QtSession qt;
         platform::qt::QtEventLoop& loop = qt.loop;
         platform::ScriptedDialogs& dialogs = qt.dialogs;
-        platform::qt::QtView& view = qt.view;
-        quorvel::TForm1& form = quorvel::CreateQuorvelForms(qt.app);
-        form.Show();
-        ASSERT_TRUE(loop.runUntil([] { return quorvel::Info == nullptr; }, 3000));
-        QWidget* window = view.windowOf(form);
-        ASSERT_NE(window, nullptr);
-        form.ConnectVrButton.click();
-        ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
+        quorvel::TForm1* connected = qt.showConnected();
+        ASSERT_NE(connected, nullptr);
+        quorvel::TForm1& form = *connected;
+        QWidget* window = qt.view.windowOf(form);
 
         const struct {
             platform::TabSheet& tab;
@@ -190,23 +200,17 @@ TEST_F(QuorvelScreenshot, SettingTabsAfterAReadFromTheBoard)
 
 TEST_F(QuorvelScreenshot, ParametersTabAfterASaveAndAVerify)
 {
-    std::filesystem::create_directories(dir / "deffiles");
-    for (const char* name : {"j7_0parameters.def", "j7_1parameters.def"})
-        std::filesystem::copy_file(std::filesystem::path(QUORVEL_DEFFILES_DIR) / name, dir / "deffiles" / name);
+    quorveltest::installDefinitionFiles(dir);
     sim::Simulator simulator;
     startBoard(simulator, 57);
     {
         QtSession qt;
         platform::qt::QtEventLoop& loop = qt.loop;
         platform::ScriptedDialogs& dialogs = qt.dialogs;
-        platform::qt::QtView& view = qt.view;
-        quorvel::TForm1& form = quorvel::CreateQuorvelForms(qt.app);
-        form.Show();
-        ASSERT_TRUE(loop.runUntil([] { return quorvel::Info == nullptr; }, 3000));
-        QWidget* window = view.windowOf(form);
-        ASSERT_NE(window, nullptr);
-        form.ConnectVrButton.click();
-        ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
+        quorvel::TForm1* connected = qt.showConnected();
+        ASSERT_NE(connected, nullptr);
+        quorvel::TForm1& form = *connected;
+        QWidget* window = qt.view.windowOf(form);
         form.MainPageControl.selectPage(form.ParametersTabSheet);
 
         // A save half-way shows its progress; then the whole save and a verify.
