@@ -131,9 +131,12 @@ void TForm1::FormClose(platform::CloseAction&)
     if (auto address = platform::TryStrToInt(AddressAdvEdit.Text()))
         w.address = *address;
     w.boardType = FBoardType;
-    boardconsole::WriteConnectionIni(ini, w);
+    // The operator learns that the settings are lost; the program still ends (the
+    // close action stays the default).
+    if (!boardconsole::WriteConnectionIni(ini, w))
+        app().MessageBox("The settings could not be saved: " + ini.lastError(), "Warning",
+                         platform::MB_OK | platform::MB_ICONWARNING);
     FreeParameterItems();
-    // The close action stays the default, so the program ends.
 }
 
 void TForm1::ApplyBoardType()

@@ -64,8 +64,8 @@ void TForm1::DesignDecimalEdits(std::initializer_list<platform::Edit*> edits, in
         e->setMaxLength(maxLength);
         e->setPrecision(1);
         e->setText(zero);
+        // No width: the view makes the field as wide as its longest value.
         e->setAlignment(platform::Alignment::Right);
-        e->setWidth(44);
     }
 }
 
@@ -76,7 +76,6 @@ void TForm1::DesignWholeEdits(std::initializer_list<platform::Edit*> edits, int 
         e->setMaxLength(maxLength);
         e->setText("0");
         e->setAlignment(platform::Alignment::Right);
-        e->setWidth(44);
     }
 }
 

@@ -141,6 +141,35 @@ TEST_F(QuorvelForm, CloseWithEmptyPeriodOrAddressStillClosesAndKeepsTheOldValue)
     EXPECT_TRUE(dialogs.empty());
 }
 
+// The settings cannot be written (the test runs as root, so the folder is taken away
+// or the file's name is taken by a folder rather than made read-only): the operator is
+// warned once, and the program still ends.
+TEST_F(QuorvelForm, CloseWarnsWhenTheIniCannotBeWrittenAndStillEnds)
+{
+    for (const bool folderGone : {true, false}) {
+        SCOPED_TRACE(folderGone ? "ini folder gone" : "Quorvel.ini is a folder");
+        const std::filesystem::path iniDir = dir / (folderGone ? "gone" : "taken");
+        std::filesystem::create_directories(iniDir);
+        std::filesystem::current_path(iniDir);
+        if (!folderGone)
+            std::filesystem::create_directories(iniDir / "Quorvel.ini" / "inside");
+        dialogs.clear();
+        TestForm& f = start();
+        std::filesystem::current_path(dir);
+        if (folderGone)
+            std::filesystem::remove_all(iniDir);
+        f.closeBox();
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        const auto box = dialogs.messages().front();
+        EXPECT_EQ(box.text.rfind("The settings could not be saved: ", 0), 0u) << box.text;
+        EXPECT_NE(box.text.find("Quorvel.ini"), std::string::npos) << box.text;
+        EXPECT_EQ(box.caption, "Warning");
+        EXPECT_EQ(box.icon, platform::MsgIcon::Warning);
+        EXPECT_TRUE(app->Terminated());
+        app.reset();
+    }
+}
+
 TEST_F(QuorvelForm, BoardTypeKeysOffline)
 {
     TestForm& f = start();
