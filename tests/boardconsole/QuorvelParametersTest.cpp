@@ -1,5 +1,5 @@
 // The "Parameters" tab of the Quorvel window against the J7 board simulator over Modbus
-// TCP (127.0.0.80-86:502): Save, Load, Verify and Compare of whole parameter sets with
+// TCP (127.0.0.150-156:502): Save, Load, Verify and Compare of whole parameter sets with
 // the shipped definition files, and the ways a transfer can be cut short.
 
 #include "QuorvelParametersSupport.h"
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(QuorvelParameters, SaveKeepsEveryRegisterOfTheBoardUnderItsKeyAndShowsIt)
 {
-    TestForm& f = startWithBoard("127.0.0.80");
+    TestForm& f = startWithBoard("127.0.0.150");
     simulator.setRegister(152, 60000);   // a simulation time beyond the signed range
     simulator.setSigned(29, -2047);
 
@@ -125,7 +125,7 @@ TEST_F(QuorvelParameters, SaveKeepsEveryRegisterOfTheBoardUnderItsKeyAndShowsIt)
 
 TEST_F(QuorvelParameters, LoadWritesTheFileItemByItemThenVerifyAndCompareJudgeTheBoard)
 {
-    TestForm& f = startWithBoard("127.0.0.81");
+    TestForm& f = startWithBoard("127.0.0.151");
     writeSampleFile(file("sample.cnf"), items());
 
     transfer(f.LoadButton, file("sample.cnf"));
@@ -166,7 +166,7 @@ TEST_F(QuorvelParameters, LoadWritesTheFileItemByItemThenVerifyAndCompareJudgeTh
 TEST_F(QuorvelParameters, BoardWithCorrectionSavesItsCorrectionItemsAfterF2)
 {
     boardOptions.boardType = 1;
-    TestForm& f = startWithBoard("127.0.0.82");
+    TestForm& f = startWithBoard("127.0.0.152");
     EXPECT_EQ(f.Transfer().ItemCount(), 74);
 
     int key = platform::keys::F2;
@@ -187,7 +187,7 @@ TEST_F(QuorvelParameters, BoardWithCorrectionSavesItsCorrectionItemsAfterF2)
 
 TEST_F(QuorvelParameters, BoardTypeKeysWaitForARunningTransfer)
 {
-    TestForm& f = startWithBoard("127.0.0.83");
+    TestForm& f = startWithBoard("127.0.0.153");
     const std::string title = f.Caption();
 
     dialogs.queueFileName(file("board.cnf"));
@@ -210,17 +210,17 @@ TEST_F(QuorvelParameters, BoardTypeKeysWaitForARunningTransfer)
 
 TEST_F(QuorvelParameters, DisconnectEndsTheTransfer)
 {
-    expectLinkDownEndsTheTransfer("127.0.0.84", [this] { form->ConnectVrButton.click(); });
+    expectLinkDownEndsTheTransfer("127.0.0.154", [this] { form->ConnectVrButton.click(); });
 }
 
 TEST_F(QuorvelParameters, ALinkTheBoardClosesEndsTheTransfer)
 {
-    expectLinkDownEndsTheTransfer("127.0.0.86", [this] { simulator.dropConnections(); });
+    expectLinkDownEndsTheTransfer("127.0.0.156", [this] { simulator.dropConnections(); });
 }
 
 TEST_F(QuorvelParameters, TimeOutInTheMiddleEndsTheTransferAndItsLateReplyIsIgnored)
 {
-    TestForm& f = startWithBoard("127.0.0.85");
+    TestForm& f = startWithBoard("127.0.0.155");
     // The timers' read goes unanswered until the link is made again.
     simulator.addFault(sim::Fault::noReply().onFunction(3).onAddress(169).times(2));
 
