@@ -183,6 +183,7 @@ void TConsoleForm::ConnectVrButtonClick()
         FModbusClient->ClearCounters();
     } else {
         FConnected = false;
+        LinkLost();
         FModbusClient->Close();
         AfterDisconnect();
     }
@@ -235,9 +236,10 @@ void TConsoleForm::SerialModbusClientConnect()
 void TConsoleForm::TCPModbusClientDisconnect()
 {
     // The caption stays: the client may be reconnecting by itself, and the poll
-    // pauses until it does.
+    // pauses until it does. A parameter transfer does not wait for that: it ends.
     FConnected = false;
     ConnectionVrUserLed.setActive(false);
+    LinkLost();
 }
 
 void TConsoleForm::TCPModbusClientClose()
@@ -250,6 +252,7 @@ void TConsoleForm::SerialModbusClientDisconnect()
 {
     FConnected = false;
     ConnectionVrUserLed.setActive(false);
+    LinkLost();
     TCPModbusClientClose();
 }
 

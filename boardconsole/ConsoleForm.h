@@ -17,7 +17,8 @@
 //  - PollLiveValues: the live reads of one tick while connected;
 //  - ReadFirmwareVersion: the version read on the first tick after a connect and
 //    every tenth tick after;
-//  - BeforeConnect / AfterDisconnect: steps of its own around Connect and Disconnect.
+//  - BeforeConnect / AfterDisconnect: steps of its own around Connect and Disconnect;
+//  - LinkLost: the link went down, however it happened.
 //
 // The library holds no communication code of its own: each console links the
 // components it uses (built in, or the shared library).
@@ -104,6 +105,10 @@ protected:
     virtual void BeforeConnect() {}
     // Runs after Disconnect has closed the client.
     virtual void AfterDisconnect() {}
+    // The link went down: the operator's Disconnect, the server closing a TCP link or a
+    // serial port going away. A parameter transfer ends here; it would wait forever for
+    // replies the closed client has dropped.
+    virtual void LinkLost() {}
 
     // FormCreate's part of the program ini: FIniDirectory becomes the current
     // directory; link, server address, COM port, the chosen client's log settings,

@@ -332,4 +332,15 @@ ShowValue ShowItem(platform::ComboBox& list, std::uint16_t bits)
     return [&list, bits](std::int16_t v) { list.setItemIndex(static_cast<std::uint16_t>(v) & bits); };
 }
 
+ShowValue ShowStages(platform::CheckBox& stage1, platform::CheckBox& stage2, platform::CheckBox& stage3)
+{
+    return [&stage1, &stage2, &stage3](std::int16_t v) {
+        stage1.setChecked(true);
+        if (v >= 1 && v <= 3) {
+            stage2.setChecked(v >= 2);
+            stage3.setChecked(v == 3);
+        }
+    };
+}
+
 } // namespace boardconsole

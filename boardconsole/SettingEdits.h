@@ -273,5 +273,8 @@ ShowValue ShowChoice(std::vector<std::pair<int, platform::CheckBox*>> boxes, pla
 ShowValue ShowItemOf(platform::ComboBox& list, std::vector<int> values);
 // Item (value AND bits); an index beyond the list leaves no item selected.
 ShowValue ShowItem(platform::ComboBox& list, std::uint16_t bits = 0xFFFF);
+// The heater stages: stage I always checked; 1, 2 or 3 stages in all check II and III
+// accordingly; another value leaves II and III as they are.
+ShowValue ShowStages(platform::CheckBox& stage1, platform::CheckBox& stage2, platform::CheckBox& stage3);
 
 } // namespace boardconsole

@@ -32,6 +32,8 @@ TForm1::TForm1(platform::Application& app)
     BuildInOutTab();
     BuildTimersTab();
     BuildCalibrationTab();
+    BuildParametersTab();
+    BuildParameterBindings();
     FDefinitionPath.clear();
     FSetupAddress = 254;
     created();
@@ -56,6 +58,8 @@ void TForm1::FormCreate()
     TCorStopAdvMaskEdit.setLabelMargin(10);
 
     SetReadTimerInterval();
+
+    ReadDefinitionFile();
     FFirmwareVersion = 0;
     FRequestTimeout = 3000;
 }
@@ -65,6 +69,7 @@ void TForm1::FormClose(platform::CloseAction&)
     // Writes what goes back into the ini; a file that cannot be written is reported.
     // The close action stays the default, so the program ends.
     WriteProgramIni();
+    FreeParameterItems();
 }
 
 void TForm1::ApplyBoardType()
@@ -89,14 +94,17 @@ void TForm1::ApplyBoardType()
 
 void TForm1::FormKeyDown(int& Key, unsigned)
 {
-    if (Key == platform::keys::F1)
-        FBoardType = 0;
-    else if (Key == platform::keys::F2)
-        FBoardType = 1;
-    else
+    if (Key != platform::keys::F1 && Key != platform::keys::F2)
         return;
+    // A new board type replaces the parameter items that a running transfer is using:
+    // the key waits until the transfer has ended.
+    if (FTransfer.ChainRunning())
+        return;
+    FBoardType = Key == platform::keys::F1 ? 0 : 1;
     ApplyBoardType();
     MainPageControlChange();
+    FreeParameterItems();
+    ReadDefinitionFile();
 }
 
 } // namespace quorvel

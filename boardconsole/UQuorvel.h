@@ -17,6 +17,10 @@
 //   UQuorvelCalibration.cpp
 //                           one setting tab each: design settings, the reads that fill
 //                           it and the rows that write it back (boardconsole/SettingEdits.h)
+//   UQuorvelBindings.cpp    the parameter binding tables: how each parameter item shows
+//                           on the tabs and is taken back from them
+//   UQuorvelParameters.cpp  the "Parameters" tab on the shared transfer, the definition
+//                           file of the board type
 //
 // Program start (what main() and the tests do): CreateQuorvelForms(app) creates the
 // main window and then the splash window; showing the main window shows the splash
@@ -24,6 +28,8 @@
 
 #include "boardconsole/ConsoleForm.h"
 #include "boardconsole/LiveBlock.h"
+#include "boardconsole/ParameterFields.h"
+#include "boardconsole/ParameterTransfer.h"
 #include "boardconsole/SettingEdits.h"
 #include "boardconsole/UError.h"
 #include "boardconsole/UInfo.h"
@@ -34,6 +40,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,6 +64,28 @@ TForm1& CreateQuorvelForms(platform::Application& app);
 void ApplyTCorValue(const std::int16_t* values);
 void ApplyTCorStart(const std::int16_t* values);
 void ApplyTCorStop(const std::int16_t* values);
+
+// Timers T1 .. T12 are kept in seconds and shown in their label's unit: seconds per unit.
+inline constexpr std::array<std::uint16_t, 12> TimerMultiplier = {1, 1, 60, 1, 60, 60, 60, 60, 60, 60, 60, 60};
+// Register 39 in 0.01 V for the items of the delta U list ("0,1 V" .. "2,0V").
+inline constexpr std::array<std::uint16_t, 5> DeltaUValues = {10, 20, 50, 100, 200};
+
+// One parameter item of the J7 board: its name (the binding row's functions are
+// Apply<Name> and Collect<Name>), its first register and its register count.
+struct ParameterItemPlace {
+    const char* Name;
+    std::uint16_t FirstRegister;
+    std::int32_t Registers;
+};
+// The items in definition-file order, for boards without and with temperature
+// correction ("j7_0parameters.def", "j7_1parameters.def").
+extern const std::array<ParameterItemPlace, 74> ParameterItemsWithoutCorrection;
+extern const std::array<ParameterItemPlace, 77> ParameterItemsWithCorrection;
+// The binding tables: row i shows and takes the registers of definition item i.
+extern const std::array<boardconsole::ParameterBinding, 74> ParameterBindingsWithoutCorrection;
+extern const std::array<boardconsole::ParameterBinding, 77> ParameterBindingsWithCorrection;
+// By FBoardType: 0 without correction; 1, 2 and 3 with it.
+extern const std::array<std::span<const boardconsole::ParameterBinding>, 4> ParameterBindingTables;
 
 class TForm1 : public boardconsole::TConsoleForm {
 public:
@@ -96,6 +125,20 @@ public:
                                std::uint16_t Length);
     // Initial texts of the Settings edits; writes nothing.
     void SetDefaultSettings();
+
+    // --- parameter sets ----------------------------------------------------------
+    // The definition file at FDefinitionPath into the item arrays, bound to the table
+    // of FBoardType (a file that does not fit it is refused whole, with a memo line).
+    void ReadDefinitionFile();
+    void FreeParameterItems();
+    // The two halves of binding row `item` (an index into ParameterItemsWithCorrection):
+    // what the rows of both tables call.
+    void ApplyParameterItem(std::size_t item, const std::int16_t* values);
+    void CollectParameterItem(std::size_t item, std::int16_t* values);
+    // The Parameters page's controller (items, chains, files).
+    boardconsole::TParameterTransfer& Transfer() { return FTransfer; }
+    // How each parameter item shows on the tabs, in the order of ParameterItemsWithCorrection.
+    const std::vector<boardconsole::ItemBinding>& ParameterItemBindings() const { return FParameterItems; }
 
     // --- live values poll --------------------------------------------------------
     void PollLiveValues() override;
@@ -145,6 +188,7 @@ public:
 
 protected:
     void ReadFirmwareVersion() override;
+    void LinkLost() override { FTransfer.LinkLost(); }
 
 private:
     void BuildLayout();
@@ -159,6 +203,8 @@ private:
     void BuildWeekSchedule();
     void BuildCalibrationTab();
     void BuildMainWindowEdits();
+    void BuildParametersTab();
+    void BuildParameterBindings();
     // T1AdvEdit .. T12AdvEdit; Ain1VrUserLed .. Ain6VrUserLed, Aout1VrUserLed .. Aout4VrUserLed.
     std::array<platform::Edit*, 12> TimerEdits();
     std::array<platform::Led*, 10> CalibrationLeds();
@@ -185,13 +231,11 @@ private:
     // The week schedule in memory (FScheduleTimes, FScheduleLevels) is FSchedule's,
     // made with the Timers tab (declared with the edit rows, before the controls).
     std::string FDefinitionPath;
-    std::int32_t FItemCount = 0;
-    std::int32_t FTransferIndex = 0;
+    // The item count, both item arrays, the transfer index and the chains' completions
+    // are kept by FTransfer (below the controls).
     std::uint16_t FFirmwareVersion = 0;
     std::int16_t FCorrectionStart = 0;
     std::int16_t FCorrectionStop = 0;
-    std::function<void()> FReadAllDone;
-    std::function<void()> FWriteAllDone;
     std::array<float, 4> FChartTin{NoChartValue, NoChartValue, NoChartValue, NoChartValue};
     float FChartTupd = 0;
     float FChartTupt = 0;
@@ -823,11 +867,29 @@ public:
     platform::Label Ain6StatusLabel{StatusGroupBox, "AIN6"};
     platform::Spacer CalibrationStretch{CalibrationTabSheet};
 
+    // "Parameters"
     platform::TabSheet ParametersTabSheet{MainPageControl, "Parameters"};
+    platform::GroupBox HistoryGroupBox{ParametersTabSheet, " History "};
+    platform::Row ParametersButtonRow{HistoryGroupBox};
+    platform::Button SaveButton{ParametersButtonRow, "Save"};
+    platform::Button LoadButton{ParametersButtonRow, "Load"};
+    platform::Button VerifyButton{ParametersButtonRow, "Verify"};
+    platform::Button CompareButton{ParametersButtonRow, "Compare"};
+    platform::Spacer ParametersButtonStretch{ParametersButtonRow};
+    platform::Memo ParametersMemo{HistoryGroupBox};
+    platform::ProgressBar WritedxfProgressBar{HistoryGroupBox};
 
     platform::StatusBar StatusBar{*this};
 
 private:
+    // The shared controller of the Parameters page, after the controls it binds.
+    boardconsole::TParameterTransfer FTransfer{
+        *this,
+        {&SaveButton, &LoadButton, &VerifyButton, &CompareButton, &ParametersMemo, &WritedxfProgressBar},
+        Link()};
+    // How each parameter item shows on the tabs (BuildParameterBindings).
+    std::vector<boardconsole::ItemBinding> FParameterItems;
+
     std::array<platform::Edit*, 6> FInputEdits{};
     std::array<platform::Edit*, 7> FOutputEdits{};
     std::array<platform::Led*, 8> FInputLeds{};

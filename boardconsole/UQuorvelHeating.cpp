@@ -62,14 +62,6 @@ void TForm1::BuildHeatingTab()
     for (platform::CheckBox* stage : {&Stage1dxfCheckBox, &Stage2dxfCheckBox, &Stage3dxfCheckBox})
         stage->OnClick = [this](platform::Control& Sender) { StagedxfCheckBoxClick(Sender); };
 
-    // Stage I is always on; 1, 2 or 3 stages in all, anything else leaves II and III.
-    auto showStages = [this](std::int16_t v) {
-        Stage1dxfCheckBox.setChecked(true);
-        if (v >= 1 && v <= 3) {
-            Stage2dxfCheckBox.setChecked(v >= 2);
-            Stage3dxfCheckBox.setChecked(v == 3);
-        }
-    };
     FTabPlans.push_back({&HeatingTabSheet,
                          {
                              {"DecodeWaterHeater", 56, 7,
@@ -87,7 +79,7 @@ void TForm1::BuildHeatingTab()
                                {66, ShowNumber(EHPeriodAdvEdit)},
                                {67, ShowChoice({{0, &EHNonedxfCheckBox}, {1, &EHPIdxfCheckBox}}, &EHStagesdxfCheckBox)},
                                {68, ShowNumber(EHOutputAdvEdit, 1)},
-                               {69, showStages},
+                               {69, ShowStages(Stage1dxfCheckBox, Stage2dxfCheckBox, Stage3dxfCheckBox)},
                                {70, ShowNumber(Stage1AdvEdit, 1)},
                                {71, ShowNumber(Stage2AdvEdit, 1)},
                                {72, ShowNumber(Stage3AdvEdit, 1)},

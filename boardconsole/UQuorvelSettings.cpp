@@ -11,13 +11,9 @@ using namespace boardconsole;
 
 namespace {
 
-// Timers T1 .. T12 in seconds, and the seconds per displayed unit ("sec" or "min").
+// Timers T1 .. T12 in seconds (TimerMultiplier: the seconds per displayed unit).
 constexpr std::uint16_t TimerMin[12] = {1, 1, 60, 5, 60, 60, 60, 60, 120, 120, 120, 60};
 constexpr std::uint16_t TimerMax[12] = {180, 20, 3600, 200, 300, 1800, 3600, 3600, 600, 600, 600, 3600};
-constexpr std::uint16_t TimerMultiplier[12] = {1, 1, 60, 1, 60, 60, 60, 60, 60, 60, 60, 60};
-
-// Register 39 in 0.01 V for the items of the delta U list.
-const std::vector<std::uint16_t> DeltaUValues = {10, 20, 50, 100, 200};
 
 } // namespace
 
@@ -73,7 +69,8 @@ void TForm1::BuildSettingsTab()
         PositionRow{"SpeedUpDownChangingEx", &SpeedUpDown, 42, 0, 0, 3},
         PositionRow{"FanOutNoUpDownChangingEx", &FanOutNoUpDown, 43, -1, 0, 3},
     });
-    FEdits.add(ListRow{"DeltaUColumnComboBoxChange", &DeltaUColumnComboBox, 39, DeltaUValues});
+    FEdits.add(ListRow{"DeltaUColumnComboBoxChange", &DeltaUColumnComboBox, 39,
+                       {DeltaUValues.begin(), DeltaUValues.end()}});
     FEdits.add(SwitchRow{"CascadedxfCheckBoxClick", &CascadedxfCheckBox, 55});
 
     // The stop mask: the sixteen bits come from the fourteen boxes and the two lists.
@@ -129,7 +126,7 @@ void TForm1::BuildSettingsTab()
                              {"DecodeZoneSettings", 37, 5,
                               {{37, ShowScaled(TZoneAdvEdit, 100)},
                                {38, ShowNumber(OutNoAdvEdit, 1)},
-                               {39, ShowItemOf(DeltaUColumnComboBox, {10, 20, 50, 100, 200})},
+                               {39, ShowItemOf(DeltaUColumnComboBox, {DeltaUValues.begin(), DeltaUValues.end()})},
                                {40, ShowScaled(THiLimAdvEdit, 100)},
                                {41, ShowScaled(TLoLimAdvEdit, 100)}}},
                              {"DecodeCascadeFlag", 55, 1, {{55, ShowChecked(CascadedxfCheckBox)}}},

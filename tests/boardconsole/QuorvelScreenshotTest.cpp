@@ -1,11 +1,13 @@
 // The Quorvel windows on Qt (offscreen), as a person meets them: the splash shown
 // modally until it closes itself, the main window connected to the J7 simulator (TCP on
-// 127.0.0.56 and .61) showing live values and every setting tab after a read, the
-// communication-error window over it. Each window has the frame and client size its form
+// 127.0.0.56, .57 and .61) showing live values, every setting tab after a read and the
+// Parameters tab during and after a transfer, the communication-error window over it. Each window has the frame and client size its form
 // gives, nothing in it is clipped, cut off or overlapping, and a poll repaints only what
 // changed. The pictures are saved as PNG files for a person to look at.
 
 #include "ConsoleScreenshotFixture.h"
+#include "QuorvelParametersSupport.h"
+
 #include "boardconsole/UQuorvel.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtView.h"
@@ -277,5 +279,41 @@ TEST_F(QuorvelScreenshot, SettingTabsAfterAReadFromTheBoard)
     form.ConnectVrButton.click();
     loop.runUntil([&] { return form.ConnectVrButton.Caption() == "Connect"; }, 3000);
     EXPECT_TRUE(dialogs.empty());
+    simulator.stop();
+}
+
+TEST_F(QuorvelScreenshot, ParametersTabDuringASaveAndAfterACompare)
+{
+    quorveltest::installDefinitionFiles(dir);
+    sim::Simulator simulator;
+    startBoard(simulator, 57);
+    quorvel::TForm1& form = showWithoutSplash();
+    QWidget* window = view.windowOf(form);
+    ASSERT_NE(window, nullptr);
+    form.ConnectVrButton.click();
+    ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
+    form.MainPageControl.selectPage(form.ParametersTabSheet);
+
+    // Half-way through a save: the buttons wait, the bar shows how far it is.
+    simulator.setReplyDelay(20);
+    const std::string saved = (dir / "unit 1.cnf").string();
+    dialogs.queueFileName(saved);
+    form.SaveButton.click();
+    ASSERT_TRUE(loop.runUntil([&] { return form.WritedxfProgressBar.Position() >= 40; }, 5000));
+    EXPECT_FALSE(form.SaveButton.Enabled());
+    save(window->grab(), "quorvel_parameters_saving.png");
+    simulator.setReplyDelay(0);
+    ASSERT_TRUE(loop.runUntil([&] { return !form.Transfer().ChainRunning(); }, 5000));
+
+    dialogs.queueFileName(saved);
+    form.CompareButton.click();
+    ASSERT_TRUE(loop.runUntil([&] { return !form.Transfer().ChainRunning(); }, 5000));
+    EXPECT_EQ(form.ParametersMemo.Lines().back(), "OK!");
+    lookAt(window, "quorvel_parameters_tab.png");
+    EXPECT_TRUE(onlyCurrentPagesVisible(window));
+
+    form.ConnectVrButton.click();
+    loop.runUntil([&] { return form.ConnectVrButton.Caption() == "Connect"; }, 3000);
+    EXPECT_TRUE(dialogs.messages().empty());
     simulator.stop();
 }

@@ -1,0 +1,111 @@
+#include "boardconsole/ParameterFields.h"
+
+#include "platform/core/Numbers.h"
+
+#include <limits>
+#include <memory>
+
+namespace boardconsole {
+
+namespace {
+
+std::int16_t LowBits(std::int64_t value)
+{
+    return static_cast<std::int16_t>(RegisterWord(value));
+}
+
+std::int64_t SumOf(const std::vector<MaskBit>& bits)
+{
+    std::int64_t sum = 0;
+    for (const MaskBit& bit : bits)
+        if (bit.Set())
+            sum += bit.Value;
+    return sum;
+}
+
+} // namespace
+
+TakeValue TakeScaled(const platform::Edit& edit, int scale)
+{
+    // No bounds: a parameter set keeps what the page shows. The conversion is the edit
+    // rows' own, so a set and a typed entry turn one text into one register value.
+    const NumberRule unbounded =
+        Decimal(std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(), scale);
+    return [&edit, unbounded](std::int16_t) {
+        const std::optional<std::uint16_t> word = ConvertNumber(edit.Text(), unbounded);
+        if (!word)   // only a number that is not finite lies outside these bounds
+            throw platform::EConvertError("'" + edit.Text() + "' is not a valid floating point value");
+        return static_cast<std::int16_t>(*word);
+    };
+}
+
+TakeValue TakeNumber(const platform::Edit& edit, int offset, int multiplier)
+{
+    return [&edit, offset, multiplier](std::int16_t) {
+        return LowBits(static_cast<std::int64_t>(platform::StrToInt(edit.Text())) * multiplier + offset);
+    };
+}
+
+TakeValue TakeSum(std::vector<MaskBit> bits)
+{
+    return [bits = std::move(bits)](std::int16_t) { return LowBits(SumOf(bits)); };
+}
+
+TakeValue TakeItemValue(const platform::ComboBox& list, std::vector<std::uint16_t> values)
+{
+    return [&list, values = std::move(values)](std::int16_t current) {
+        const int index = list.ItemIndex();
+        if (index < 0 || static_cast<std::size_t>(index) >= values.size())
+            return current;
+        return static_cast<std::int16_t>(values[static_cast<std::size_t>(index)]);
+    };
+}
+
+TakeValue TakeItemIndex(const platform::ComboBox& list, std::vector<MaskBit> flags)
+{
+    return [&list, flags = std::move(flags)](std::int16_t current) {
+        const int index = list.ItemIndex();
+        if (index < 0)
+            return current;
+        return LowBits(index + SumOf(flags));
+    };
+}
+
+TakeValue TakeKept(const std::int16_t& field)
+{
+    return [&field](std::int16_t) { return field; };
+}
+
+ShowValue ShowPosition(platform::Edit& edit, platform::UpDown& upDown, int offset)
+{
+    // The text first, then the position: the up-down decides what its edit shows.
+    return [&edit, &upDown, offset](std::int16_t v) {
+        edit.setText(platform::IntToStr(v + offset));
+        upDown.setPosition(v + offset);
+    };
+}
+
+ShowValue ShowAll(std::vector<ShowValue> shows)
+{
+    return [shows = std::move(shows)](std::int16_t v) {
+        for (const ShowValue& show : shows)
+            show(v);
+    };
+}
+
+ItemBinding RegisterFields(std::vector<RegisterField> fields)
+{
+    const auto registers = static_cast<std::int32_t>(fields.size());
+    auto shared = std::make_shared<const std::vector<RegisterField>>(std::move(fields));
+    return {[shared](const std::int16_t* values) {
+                for (std::size_t k = 0; k < shared->size(); ++k)
+                    (*shared)[k].Show(values[k]);
+            },
+            [shared](std::int16_t* values) {
+                for (std::size_t k = 0; k < shared->size(); ++k)
+                    values[k] = (*shared)[k].Take(values[k]);
+            },
+            registers};
+}
+
+} // namespace boardconsole
