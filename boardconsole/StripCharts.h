@@ -61,6 +61,20 @@ void DesignStripChart(platform::Chart& chart, double leftMinimum, double leftMax
 // A series' design: line width, steps or straight lines, no point marks.
 void DesignTrace(platform::LineSeries& series, int width, bool stairs);
 
+// Has the newest window of a kind take its sample from the main window, when there is
+// one and it is visible (a closed window is hidden and fed no more). What the window
+// throws is swallowed: a chart is not worth stopping the poll for.
+template <class Window>
+void FeedNewestWindow(Window* window) noexcept
+{
+    if (!window || !window->Shown())
+        return;
+    try {
+        window->AppendChartSample();
+    } catch (...) {
+    }
+}
+
 class TStripCharts {
 public:
     // noValue: the window's no-value marker. lastScrollPosition: the unit-level position

@@ -108,13 +108,7 @@ void TForm1::ChartVrButtonClick()
 
 void FeedChartWindow()
 {
-    if (!ChartForm || !ChartForm->Shown())
-        return;
-    try {
-        ChartForm->AppendChartSample();
-    } catch (...) {
-        // A sample is not worth stopping the poll for.
-    }
+    boardconsole::FeedNewestWindow(ChartForm);
 }
 
 void TChartForm::AppendChartSample()
