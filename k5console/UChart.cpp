@@ -69,10 +69,6 @@ TChartForm::TChartForm(platform::Application& app)
     boardconsole::DesignStripChart(AOutputsChart, 0, 10, 1, 1, false);
     // The digital chart keeps the chart's own steps and panning.
     boardconsole::DesignStripChart(DOutputsChart, 0, 110, 0, 0, true);
-    for (const boardconsole::ChartSeriesRow& row : FCharts.Rows()) {
-        const bool digital = row.Kind == Digital;
-        boardconsole::DesignTrace(*row.Series, digital ? 3 : 2, digital);
-    }
 
     // The boxes beside a chart in series order, row by row, in boxes of one width so
     // that the five plots line up. Each chart is as tall as its legend needs (eleven
@@ -91,10 +87,6 @@ TChartForm::TChartForm(platform::Application& app)
     DOutputsChart.setHeight(231);
 
     AddButton.setVisible(false);
-    ChartScrollBar.setMin(0);
-    ChartScrollBar.setMax(100);
-    ChartScrollBar.setLargeChange(10);
-    ChartScrollBar.setEnabled(false);
 
     OnCreate = [this] { FormCreate(); };
     OnClose = [this](platform::CloseAction& Action) { FormClose(Action); };

@@ -41,15 +41,8 @@ TTempChartForm::TTempChartForm(platform::Application& app)
     setBorderIcons(platform::biSystemMenu | platform::biMinimize | platform::biHelp);
 
     boardconsole::DesignStripChart(VariablesChart, 0, 100, 2, 1, false);
-    for (const boardconsole::ChartSeriesRow& row : FCharts.Rows())
-        boardconsole::DesignTrace(*row.Series, 2, false);
     // One box a line, in the order of the legend.
     VariablesGroupBox.setColumns(1);
-
-    TempChartScrollBar.setMin(0);
-    TempChartScrollBar.setMax(100);
-    TempChartScrollBar.setLargeChange(10);
-    TempChartScrollBar.setEnabled(false);
 
     TempChartVrPowerButton.OnClick = [this] { TempChartVrPowerButtonClick(); };
     TempClearButton.OnClick = [this] { TempClearButtonClick(); };
