@@ -306,16 +306,24 @@ TEST_F(ZandrelChart, LiveRepliesBecomeValuesGapsAndLevels)
     for (const Expect& e : first)
         EXPECT_EQ(Last(*e.series), e.y) << e.what;
 
-    r.word(297, 0x0020);   // Rel6 on, Rel3 and Sim3 off
+    // A box switched on later starts its line at the current x.
     w.Tin3dxfCheckBox.setChecked(true);
     live(r);
-    EXPECT_EQ(Last(w.Rel3Series), 81);
-    EXPECT_EQ(Last(w.Rel6Series), 59);
-    EXPECT_EQ(Last(w.Sim3Series), 1);
-    // A box switched on later starts its line at the current x.
     EXPECT_TRUE(w.Inp3Series.IsNull(0));
     EXPECT_EQ(w.Inp3Series.XValue(1), 1);
     EXPECT_EQ(Last(w.Inp3Series), 19.0);
+
+    // The eleven traces each between two levels of their own.
+    const std::pair<double, double> levels[11] = {{109, 101}, {99, 91}, {89, 81}, {79, 71}, {69, 61}, {59, 51},
+                                                  {49, 41},   {39, 31}, {29, 21}, {19, 11}, {9, 1}};
+    CheckAll(w);
+    for (int state : {0x07FF, 0x0000}) {
+        live(r.word(297, state));
+        for (std::size_t k = 0; k < 11; ++k) {
+            const boardconsole::ChartSeriesRow& row = w.Rows()[17 + k];
+            EXPECT_EQ(Last(*row.Series), state ? levels[k].first : levels[k].second) << row.Series->Title();
+        }
+    }
 
     // The hidden "Add" button takes a sample of the last reply's values.
     w.AddButtonClick();
@@ -323,8 +331,8 @@ TEST_F(ZandrelChart, LiveRepliesBecomeValuesGapsAndLevels)
     // Every series has one point per sample, at the same x.
     for (platform::Chart* chart : Charts(w))
         for (const platform::LineSeries* series : chart->series()) {
-            ASSERT_EQ(series->Count(), 3) << series->Title();
-            EXPECT_EQ(series->XValue(2), 2) << series->Title();
+            ASSERT_EQ(series->Count(), 5) << series->Title();
+            EXPECT_EQ(series->XValue(4), 4) << series->Title();
         }
 }
 
