@@ -234,6 +234,28 @@ TEST_F(LogFileTest, OldFilesAreDeletedWhenANewDaysFileIsCreated)
     EXPECT_EQ(Slurp(dir / "2026-03-11.log"), "2026-03-11 00:00:00.005 third\r\n");
 }
 
+TEST_F(LogFileTest, NegativeKeepTimeActsAsZeroAndNeverDeletesTodaysFile)
+{
+    // Real time is far from the wall clock of the test: today's file must survive
+    // by its name, whatever its modification time says.
+    Touch(dir / "2026-03-09.log", LocalTime(2026, 3, 9, 18, 0, 0));    // yesterday: deleted
+    Touch(dir / "2026-03-08.log", LocalTime(2026, 3, 10, 9, 0, 0));    // written today: kept
+    auto client = MakeClient(2);
+    client->SetLogFileExistTime(-5);
+    client->WriteToLogFile("first");
+    client->WriteToLogFile("second");
+    EXPECT_FALSE(fs::exists(dir / "2026-03-09.log"));
+    EXPECT_TRUE(fs::exists(dir / "2026-03-08.log"));
+    EXPECT_EQ(Slurp(dir / "2026-03-10.log"),
+              "2026-03-10 10:00:00.123 first\r\n2026-03-10 10:00:00.123 second\r\n");
+
+    // A new day with the file of that day already there (another client made it).
+    SetNow(LocalTime(2026, 3, 11, 0, 0, 1));
+    Touch(dir / "2026-03-11.log", LocalTime(2020, 1, 1, 0, 0, 0));
+    client->CheckLogFiles();
+    EXPECT_TRUE(fs::exists(dir / "2026-03-11.log"));
+}
+
 TEST_F(LogFileTest, UnwritableFolderIsSkippedSilently)
 {
     auto client = MakeClient(2);
