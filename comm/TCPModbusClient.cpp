@@ -315,10 +315,12 @@ void TTCPModbusClient::HandleReply(const std::vector<std::uint8_t>& data)
         return;
     }
     if (n == request->ReplyLength) {
-        if (CheckCrc16(b, n))
-            CompleteGoodReply(b[0], b + 1, static_cast<std::uint16_t>(n - 1));
-        else
+        if (!CheckCrc16(b, n))
             RaiseError("TCP MODBUS CRC Error");
+        else if (b[1] != function)
+            RaiseError("MODBUS Function Code Error");  // e.g. a late reply to another write
+        else
+            CompleteGoodReply(b[0], b + 1, static_cast<std::uint16_t>(n - 1));
         return;
     }
     RaiseError("TCP MODBUS Message Length Error");

@@ -141,8 +141,12 @@ void TSerialModbusClient::CommPortReadEvent(TCommPort*, std::uint32_t Count)
     if (FRxLength == 5 && FRxBuffer[1] == static_cast<std::uint8_t>(request->Function() + 0x80) &&
         CheckCrc16(FRxBuffer, 5)) {
         exception = true;
-    } else if (FRxLength != request->ReplyLength || !CheckCrc16(FRxBuffer, FRxLength)) {
-        return;   // wait for more, or for the time-out to repeat the request
+    } else if (FRxLength != request->ReplyLength || !CheckCrc16(FRxBuffer, FRxLength) ||
+               FRxBuffer[1] != request->Function()) {
+        // Wait for more, or for the time-out to repeat the request. A frame of the right
+        // length and CRC for another function (a late reply to an earlier write) is no
+        // answer to this request.
+        return;
     }
     // The callbacks get a copy: a request made from inside them may start a new reply.
     std::array<std::uint8_t, sizeof FRxBuffer> reply;

@@ -678,11 +678,18 @@ TEST_P(TcpClient, RtuFramingOverTcp)
     };
     Bytes badCrc = good;
     badCrc.back() ^= 1;
+    Bytes otherFunction = good;
+    otherFunction[1] = 4;
+    otherFunction = Rtu(Bytes(otherFunction.begin(), otherFunction.end() - 2));
+    Bytes otherFunctionBadCrc = otherFunction;
+    otherFunctionBadCrc.back() ^= 1;
     Bytes badException = Rtu({1, 0x83, 2});
     badException[3] ^= 0xFF;
     const std::vector<Case> cases = {
         {"another unit", Rtu({2, 0x83, 2}), {"OnReceiv 5"}},
         {"bad crc", badCrc, {"OnReceiv 61", "OnError TCP MODBUS CRC Error"}},
+        {"another function", otherFunction, {"OnReceiv 61", "OnError MODBUS Function Code Error"}},
+        {"another function, bad crc", otherFunctionBadCrc, {"OnReceiv 61", "OnError TCP MODBUS CRC Error"}},
         {"exception with bad crc", badException, {"OnReceiv 5", "OnError TCP MODBUS CRC Error"}},
         {"short", Bytes(good.begin(), good.begin() + 7), {"OnReceiv 7", "OnError TCP MODBUS Message Length Error"}},
         {"one byte", {1}, {"OnReceiv 1", "OnError TCP MODBUS Message Length Error"}},

@@ -239,6 +239,8 @@ TEST_P(SerialClientTest, MalformedRepliesLeadToTheRepeatAndTheTimeout)
         {"piece longer than expected", {tooLong}},
         {"short reply", {Bytes(good.begin(), good.begin() + 10)}},
         {"exception of another function", {WithCrc({1, 0x86, 0x02})}},
+        {"right length and CRC, another function", {WithCrc({1, 0x04, 0x08, 0, 3, 0, 4, 0, 5, 0, 6})}},
+        {"right length and CRC, function + 0x80", {WithCrc({1, 0x83, 0x08, 0, 3, 0, 4, 0, 5, 0, 6})}},
         {"empty-looking noise", {Bytes(13, 0)}},
     };
     client.Open();
@@ -265,6 +267,32 @@ TEST_P(SerialClientTest, MalformedRepliesLeadToTheRepeatAndTheTimeout)
         EXPECT_EQ(std::count_if(trace.begin(), trace.end(), [](const std::string& t) { return t.rfind("Timeout", 0) == 0; }),
                   Current() ? 1 : 0);
     }
+}
+
+TEST_P(SerialClientTest, LateReplyToAnotherWriteIsNotTakenAsTheReply)
+{
+    // A function-6 echo has the length of a function-16 reply: taken as one, a write
+    // that never happened would be reported done.
+    client.Open();
+    const std::uint16_t values[] = {5, 6};
+    ASSERT_TRUE(client.WriteMultipleRegisters(1, 10, 2, values, 3000, &callbacks));
+    WaitWritten(13);
+    Deliver(WithCrc({1, 6, 0, 10, 0, 5}));
+    EXPECT_TRUE(replies.empty());
+    loop.advance(3000);
+    WaitWritten(26);   // the repeat
+    Deliver(WithCrc({1, 6, 0, 10, 0, 5}));
+    loop.advance(3000);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].Kind, "timeout");
+
+    // The right reply still completes a write.
+    replies.clear();
+    ASSERT_TRUE(client.WriteMultipleRegisters(1, 10, 2, values, 3000, &callbacks));
+    WaitWritten(39);
+    Deliver(WithCrc({1, 16, 0, 10, 0, 2}));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].Kind, "good");
 }
 
 TEST_P(SerialClientTest, RepeatResetsTheCollectionAfterGarbage)

@@ -174,6 +174,24 @@ TEST_F(RtuPtyTest, WrongRepliesGiveTheRepeatThenTheTimeout)
     }
 }
 
+TEST_F(RtuPtyTest, FunctionSixReplyToAFunctionSixteenWriteGivesTheRepeatThenTheTimeout)
+{
+    client.Open();
+    const std::uint16_t values[] = {7, 8};
+    ASSERT_TRUE(client.WriteMultipleRegisters(1, 20, 2, values, 250, &callbacks));
+    const Bytes request = WithCrc({1, 16, 0, 20, 0, 2, 4, 0, 7, 0, 8});
+    ASSERT_EQ(pty.Receive(request.size()), request);
+    const Bytes lateSix = WithCrc({1, 6, 0, 20, 0, 7});   // as long as the reply expected
+    Piece(lateSix);
+    ASSERT_TRUE(loop.runUntil([&] { return client.GetRequests() == 2; }, 5000));   // after 250 ms
+    ASSERT_EQ(pty.Receive(request.size()), request);
+    EXPECT_TRUE(outcomes.empty());
+    Piece(lateSix);
+    ASSERT_TRUE(WaitOutcomes(1));
+    EXPECT_EQ(outcomes[0].Kind, "timeout");
+    EXPECT_EQ(client.GetRequests(), 2u);
+}
+
 TEST_F(RtuPtyTest, CloseWhileARequestIsOnTheWireCallsNothingLater)
 {
     RtuServer server(pty.Master, 1);
