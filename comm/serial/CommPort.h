@@ -7,12 +7,13 @@
 //
 // Port n is the device named by the environment variable COMn when it is set
 // (COM1=/dev/ttyUSB0), otherwise /dev/ttyS{n-1}. The device sits behind
-// TSerialDevice: termios by default, a fake in tests (SetDeviceFactory).
+// TSerialDevice: termios by default, a fake in tests (comm/testing/CommTestAccess.h).
 //
 // Every method is called on the GUI thread. ClosePort keeps serving the hand-off
 // threads while it waits for them, and may also be called from inside one of the
 // port's own events (or a callback they run).
 
+#include "comm/CommExport.h"
 #include "comm/serial/EventObject.h"
 #include "comm/serial/SerialDevice.h"
 #include "platform/core/EventLoop.h"
@@ -52,9 +53,9 @@ using TCommDataEvent = std::function<void(TCommPort* Sender, std::uint32_t Count
 // The application's message box for the port's warnings (text, caption); the
 // warning icon is implied. Without one the warning goes to stderr.
 using TCommMessageBox = std::function<void(const std::string& Text, const std::string& Caption)>;
-void SetCommPortMessageBox(TCommMessageBox box);
+CORVANE_API void SetCommPortMessageBox(TCommMessageBox box);
 
-class TCommPort {
+class CORVANE_API TCommPort {
 public:
     using TDeviceFactory = std::function<std::unique_ptr<TSerialDevice>()>;
     // Ring sizes are kept between 1 byte and this.
@@ -65,8 +66,6 @@ public:
     TCommPort(const TCommPort&) = delete;
     TCommPort& operator=(const TCommPort&) = delete;
 
-    // Tests: the device each open uses (default: a termios device).
-    void SetDeviceFactory(TDeviceFactory factory) { FDeviceFactory = std::move(factory); }
     // The device that port n opens.
     static std::string DeviceName(int comNumber);
 
@@ -150,10 +149,10 @@ public:
     int GetOutQueCount();
     int GetBaud() const;
 
-    // Tests: worker threads alive (0 while closed).
-    int ThreadCount() const;
-
 private:
+    friend class TCommTestAccess;
+    // Worker threads alive (0 while closed).
+    int ThreadCount() const;
     friend class TPortThread;
     friend class TStatusThread;
     friend class TReadThread;

@@ -8,13 +8,14 @@
 // A broadcast (unit 0) is sent once and stays current for 200 ms; it then ends
 // through the final time-out and the next request goes out.
 
+#include "comm/CommExport.h"
 #include "comm/ModbusClient.h"
 #include "comm/serial/CommPort.h"
 
 #include <cstdint>
 #include <memory>
 
-class TSerialModbusClient : public TModbusClient {
+class CORVANE_API TSerialModbusClient : public TModbusClient {
 public:
     static constexpr std::uint32_t BroadcastInterval = 200;
 
@@ -44,9 +45,6 @@ public:
     void SetStopBits(TStopBits value) { FCommPort->SetStopBits(value); }
     TStopBits GetStopBits() const { return FCommPort->StopBits(); }
 
-    // The owned port (tests give it a fake device).
-    TCommPort& CommPort() { return *FCommPort; }
-
     // The port's OnDataReceived and OnTxDSignal while a request is on the line.
     void CommPortReadEvent(TCommPort* Sender, std::uint32_t Count);
     void EnableTransmitter(TCommPort* Sender);
@@ -58,6 +56,7 @@ protected:
     bool ExecuteMBStack(TExchangeMode Mode) override;
 
 private:
+    friend class TCommTestAccess;
     void SetTransmitterLine(bool on);
 
     TCommErrorEvent FOnConnect;

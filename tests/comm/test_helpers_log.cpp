@@ -1,9 +1,10 @@
 // Byte, hexadecimal and timestamp helpers, CRC-16/MODBUS and the daily log file.
 
-#include "FakeSocket.h"
 #include "comm/LogFile.h"
 #include "comm/ModbusHelpers.h"
 #include "comm/TCPModbusClient.h"
+#include "comm/testing/CommTestAccess.h"
+#include "comm/testing/FakeSocket.h"
 #include "platform/core/VirtualEventLoop.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +138,7 @@ protected:
     {
         auto socket = std::make_unique<FakeSocket>(loop);
         sock = socket.get();
-        auto client = std::make_unique<TTCPModbusClient>(loop, version, std::move(socket));
+        auto client = TCommTestAccess::MakeTCPClient(loop, version, std::move(socket));
         client->SetServerAddress("10.0.0.1");
         client->SetReconnect(false);
         client->SetLogFileEnabled(true);
@@ -160,7 +161,7 @@ TEST_F(LogFileTest, FramesAtLevelOneConnectionTextsAtLevelTwoErrorsNever)
     for (int level : {1, 2}) {
         SCOPED_TRACE(level);
         fs::remove(dir / "2026-03-10.log");
-        TTCPModbusClient::SetNextTransactionIdentifier(0);
+        TCommTestAccess::SetNextTransactionIdentifier(0);
         auto client = MakeClient(level);
         std::vector<std::string> errors;
         client->OnError = [&](TModbusClient*, const std::string& m) { errors.push_back(m); };

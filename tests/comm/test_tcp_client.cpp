@@ -1,8 +1,9 @@
 // The client base and the TCP client on a virtual-time loop with a fake socket.
 // Every test runs for both versions of the components.
 
-#include "FakeSocket.h"
 #include "comm/TCPModbusClient.h"
+#include "comm/testing/CommTestAccess.h"
+#include "comm/testing/FakeSocket.h"
 #include "platform/core/VirtualEventLoop.h"
 
 #include <gtest/gtest.h>
@@ -50,10 +51,10 @@ class TcpClient : public ::testing::TestWithParam<CommVersion> {
 protected:
     void SetUp() override
     {
-        TTCPModbusClient::SetNextTransactionIdentifier(0);
+        TCommTestAccess::SetNextTransactionIdentifier(0);
         auto socket = std::make_unique<FakeSocket>(loop);
         sock = socket.get();
-        client = std::make_unique<TTCPModbusClient>(loop, GetParam(), std::move(socket));
+        client = TCommTestAccess::MakeTCPClient(loop, GetParam(), std::move(socket));
         client->SetServerAddress("192.168.1.20");
         client->SetReconnect(false);
         Hook(*client);
@@ -432,7 +433,7 @@ TEST_P(TcpClient, TransactionIdentifiersAreNewForEveryTransmissionAndWrap)
     sock->deliver(ReadReply(1, 1, {1, 2}));
     EXPECT_EQ(log.back(), "OnGoodReply 1 03 04 00 01 00 02 ");
 
-    TTCPModbusClient::SetNextTransactionIdentifier(65535);
+    TCommTestAccess::SetNextTransactionIdentifier(65535);
     ASSERT_TRUE(Read());
     EXPECT_EQ(LastTid(), 65535);
     loop.advance(3000);
@@ -446,11 +447,11 @@ TEST_P(TcpClient, TransactionCounterIsSharedByAllClients)
     Connect();
     auto socket2 = std::make_unique<FakeSocket>(loop);
     FakeSocket* sock2 = socket2.get();
-    TTCPModbusClient other(loop, GetParam(), std::move(socket2));
-    other.Open();
+    auto other = TCommTestAccess::MakeTCPClient(loop, GetParam(), std::move(socket2));
+    other->Open();
     sock2->completeConnect();
     ASSERT_TRUE(Read());
-    ASSERT_TRUE(other.ReadHoldingRegisters(1, 0, 1, 3000, nullptr));
+    ASSERT_TRUE(other->ReadHoldingRegisters(1, 0, 1, 3000, nullptr));
     ASSERT_TRUE(Read());  // queued
     EXPECT_EQ(LastTid(), 0);
     EXPECT_EQ(ReadWordBE(sock2->sent.back().data(), 0), 1);
@@ -507,23 +508,174 @@ TEST_P(TcpClient, ReconnectAfterFinalTimeoutSendsTheHeldRequestAgain)
     EXPECT_EQ(sock->opens, 4);
 }
 
-TEST_P(TcpClient, ReconnectStartsEvenWhenTheLinkWasAlreadyDown)
+TEST_P(TcpClient, LinkTheServerClosesIsNotRedialled)
 {
     client->SetReconnect(true);
     client->SetReconnectInterval(1000);
     Connect();
     ASSERT_TRUE(Read(0, 2, 300));
+    log.clear();
     sock->peerClose();  // the server went away with the request on the wire
+    EXPECT_EQ(log, (std::vector<std::string>{"OnDisconnect", "OnClose socket"}));
+    EXPECT_EQ(client->LinkState(), TLinkState::Closed);
     log.clear();
     loop.advance(300);
     EXPECT_EQ(log, (std::vector<std::string>{"OnError Socket Connection Error"}));
     loop.advance(300);
     EXPECT_EQ(log.back(), "OnReplyTimeout");
-    loop.advance(1000);
-    EXPECT_EQ(sock->opens, 2);
+    // The request is held, but nothing dials behind the operator's back.
+    loop.advance(3 * 1000);
+    EXPECT_EQ(sock->opens, 1);
+    EXPECT_EQ(client->LinkState(), TLinkState::Closed);
+    EXPECT_FALSE(client->ReconnectPending());
+    EXPECT_EQ(client->StackCount(), 1);
+    EXPECT_FALSE(Read(5));
+    // The operator connects again: the queue starts afresh.
+    client->Open();
+    EXPECT_EQ(client->StackCount(), 0);
     sock->completeConnect();
+    ASSERT_TRUE(Read(7));
     Answer();
     EXPECT_EQ(log.back(), "OnGoodReply 1 03 04 12 34 56 78 ");
+}
+
+// Every change of the link state, as the owner sees it: the link events raised and the
+// state reached; then whether reconnect attempts follow.
+TEST_P(TcpClient, LinkStateTransitions)
+{
+    constexpr std::uint32_t Interval = 1000;
+    using S = TLinkState;
+    auto fresh = [&] {
+        client.reset();
+        auto socket = std::make_unique<FakeSocket>(loop);
+        sock = socket.get();
+        client = TCommTestAccess::MakeTCPClient(loop, GetParam(), std::move(socket));
+        client->SetServerAddress("192.168.1.20");
+        client->SetReconnect(true);
+        client->SetReconnectInterval(Interval);
+        Hook(*client);
+    };
+    auto timeOut = [&] {  // a request on a live link that nobody answers
+        ASSERT_TRUE(Read(0, 2, 100));
+        loop.advance(200);
+    };
+    auto reach = [&](S state) {
+        fresh();
+        if (state == S::Closed)
+            return;
+        client->Open();
+        if (state == S::Connecting)
+            return;
+        sock->completeConnect();
+        if (state == S::Connected)
+            return;
+        timeOut();
+        if (state == S::WaitingToReconnect)
+            return;
+        loop.advance(Interval);
+    };
+    auto linkEvents = [&] {
+        std::vector<std::string> events;
+        for (const std::string& e : log)
+            if (e.rfind("OnConnect", 0) == 0 || e.rfind("OnDisconnect", 0) == 0 || e.rfind("OnClose", 0) == 0 ||
+                e.rfind("Event: ", 0) == 0)
+                events.push_back(e);
+        return events;
+    };
+    const std::vector<std::string> dialling{"Event: OnLookup", "Event: OnConnecting"};
+    const std::vector<std::string> connected{"OnConnect", "Event: OnWrite"};
+    const std::vector<std::string> serverClosed{"OnDisconnect", "OnClose socket"};
+    const std::vector<std::string> none;
+    struct Row {
+        const char* Name;
+        S From;
+        std::function<void()> Event;
+        S To;
+        std::vector<std::string> Events;
+        int Dials;  // connection attempts the event makes
+    };
+    const std::vector<Row> rows = {
+        {"Open when closed", S::Closed, [&] { client->Open(); }, S::Connecting, dialling, 1},
+        {"Close when closed", S::Closed, [&] { client->Close(); }, S::Closed, none, 0},
+        {"connection made", S::Connecting, [&] { sock->completeConnect(); }, S::Connected, connected, 0},
+        {"connection refused", S::Connecting, [&] { sock->failConnect(); }, S::Closed, {"Event: OnError"}, 0},
+        {"Open while connecting starts afresh", S::Connecting, [&] { client->Open(); }, S::Connecting, dialling, 1},
+        {"Close while connecting", S::Connecting, [&] { client->Close(); }, S::Closed, none, 0},
+        {"server closes", S::Connected, [&] { sock->peerClose(); }, S::Closed, serverClosed, 0},
+        {"Close when connected", S::Connected, [&] { client->Close(); }, S::Closed, serverClosed, 0},
+        {"Open when connected keeps the link", S::Connected, [&] { client->Open(); }, S::Connected, none, 0},
+        {"final time-out", S::Connected, timeOut, S::WaitingToReconnect, {"OnDisconnect"}, 0},
+        {"reconnect tick", S::WaitingToReconnect, [&] { loop.advance(Interval); }, S::Reconnecting, dialling, 1},
+        {"Open while waiting", S::WaitingToReconnect, [&] { client->Open(); }, S::Connecting, dialling, 1},
+        {"Close while waiting", S::WaitingToReconnect, [&] { client->Close(); }, S::Closed, {"OnClose client"}, 0},
+        {"reconnected", S::Reconnecting, [&] { sock->completeConnect(); }, S::Connected, connected, 0},
+        {"reconnect refused", S::Reconnecting, [&] { sock->failConnect(); }, S::WaitingToReconnect, {"Event: OnError"}, 0},
+        {"Open while reconnecting", S::Reconnecting, [&] { client->Open(); }, S::Connecting, dialling, 1},
+        {"Close while reconnecting", S::Reconnecting, [&] { client->Close(); }, S::Closed, {"OnClose client"}, 0},
+        {"server closes after a reconnect", S::Reconnecting,
+         [&] {
+             sock->completeConnect();
+             Answer();
+             log.clear();
+             sock->peerClose();
+         },
+         S::WaitingToReconnect, {"OnDisconnect"}, 0},
+        // Open and Close from inside the owner's handlers stand.
+        {"Open inside OnDisconnect", S::Connected,
+         [&] {
+             client->OnDisconnect = [&](void*, comm::ClientSocket*) {
+                 log.push_back("OnDisconnect");
+                 client->Open();
+             };
+             sock->peerClose();
+         },
+         S::Connecting, {"OnDisconnect", "Event: OnLookup", "Event: OnConnecting"}, 1},
+        {"Close inside OnReplyTimeout", S::Connected,
+         [&] {
+             FunctionsStr closing;
+             closing.OnReplyTimeout = [](TModbusClient* c) { c->Close(); };
+             ASSERT_TRUE(client->ReadHoldingRegisters(1, 0, 2, 100, &closing));
+             loop.advance(200);
+         },
+         S::Closed, serverClosed, 0},
+        {"Close inside OnConnect of a reconnect", S::Reconnecting,
+         [&] {
+             client->OnConnect = [&](void*, comm::ClientSocket*) {
+                 log.push_back("OnConnect");
+                 client->Close();
+             };
+             sock->completeConnect();
+         },
+         S::Closed, {"OnConnect", "OnClose client", "OnDisconnect", "OnClose socket"}, 0},
+        {"Open inside OnClose of a pending reconnect", S::WaitingToReconnect,
+         [&] {
+             client->OnClose = [&](void*) {
+                 log.push_back("OnClose");
+                 client->Open();
+             };
+             client->Close();
+         },
+         S::Connecting, {"OnClose", "Event: OnLookup", "Event: OnConnecting"}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        reach(row.From);
+        ASSERT_EQ(client->LinkState(), row.From);
+        log.clear();
+        const int opens = sock->opens;
+        row.Event();
+        EXPECT_EQ(client->LinkState(), row.To);
+        EXPECT_EQ(linkEvents(), row.Events);
+        EXPECT_EQ(sock->opens - opens, row.Dials);
+        // Attempts follow only while waiting to reconnect.
+        if (row.To == S::Closed || row.To == S::Connecting) {
+            loop.advance(3 * Interval);
+            EXPECT_EQ(sock->opens - opens, row.Dials);
+        } else if (row.To == S::WaitingToReconnect) {
+            loop.advance(Interval);
+            EXPECT_EQ(sock->opens - opens, row.Dials + 1);
+        }
+    }
 }
 
 TEST_P(TcpClient, WithoutReconnectTheNextRequestUsesTheSameLink)

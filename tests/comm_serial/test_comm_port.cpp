@@ -2,7 +2,8 @@
 // wake-up chain, line events, flow control, failures and closing from handlers.
 
 #include "comm/serial/CommPort.h"
-#include "comm/serial/FakeSerialDevice.h"
+#include "comm/testing/CommTestAccess.h"
+#include "comm/testing/FakeSerialDevice.h"
 #include "PortTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ class CommPortTest : public ::testing::Test {
 protected:
     CommPortTest()
     {
-        port.SetDeviceFactory([l = line] { return std::make_unique<TFakeSerialDevice>(l); });
+        TCommTestAccess::SetDeviceFactory(port, [l = line] { return std::make_unique<TFakeSerialDevice>(l); });
     }
     bool Pump(const std::function<bool()>& done, int limitMs = 5000) { return serialtest::Pump(loop, done, limitMs); }
     Bytes Take(std::uint32_t n)
@@ -138,7 +139,7 @@ TEST_F(CommPortTest, OpenAppliesTheLineSettingsAndClearsDtrAndRts)
     port.SetOpen(true);
     ASSERT_TRUE(port.Open());
     EXPECT_TRUE(port.IsEnabled());
-    EXPECT_EQ(port.ThreadCount(), 5);
+    EXPECT_EQ(TCommTestAccess::ThreadCount(port), 5);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(error, 0);
     EXPECT_EQ(line->Path, TCommPort::DeviceName(4));
@@ -203,7 +204,7 @@ TEST_F(CommPortTest, PortThatCannotOpenRaisesNothing)
     port.SetOpen(true);
     EXPECT_FALSE(port.Open());
     EXPECT_FALSE(port.IsEnabled());
-    EXPECT_EQ(port.ThreadCount(), 0);
+    EXPECT_EQ(TCommTestAccess::ThreadCount(port), 0);
     EXPECT_EQ(events, 0);
     EXPECT_EQ(port.InBuffFree(), 0u);
 }
@@ -227,7 +228,7 @@ TEST_F(CommPortTest, BufferSizeChangeReopensComNumberChangeCloses)
     EXPECT_FALSE(port.Open());
     EXPECT_EQ(port.ComNumber(), 3);
     EXPECT_EQ(seen, (std::vector<std::string>{"open", "close", "open", "close", "open", "close", "open", "close", "open", "close"}));
-    EXPECT_EQ(port.ThreadCount(), 0);
+    EXPECT_EQ(TCommTestAccess::ThreadCount(port), 0);
 }
 
 TEST_F(CommPortTest, ModemStateFollowsTheLines)
@@ -557,7 +558,7 @@ TEST_F(CommPortTest, DeviceThatGoesAwayNeitherSpinsNorBlocksClose)
     EXPECT_LT(ProcessCpuMs() - cpu, 150.0) << "a thread spins on the dead device";
     EXPECT_EQ(port.OutBuffUsed(), 4u);   // kept for a later attempt
     port.ClosePort();
-    EXPECT_EQ(port.ThreadCount(), 0);
+    EXPECT_EQ(TCommTestAccess::ThreadCount(port), 0);
     EXPECT_EQ(errors, 1);
 }
 
@@ -575,7 +576,7 @@ TEST_F(CommPortTest, CloseFromInsideTheDataEvent)
     port.SetOpen(true);
     line->Arrive({1, 2, 3});
     ASSERT_TRUE(Pump([&] { return closed == 1; }));
-    EXPECT_EQ(port.ThreadCount(), 0);
+    EXPECT_EQ(TCommTestAccess::ThreadCount(port), 0);
     EXPECT_EQ(calls, 1);
     // The port opens again and works.
     port.OnDataReceived = [&](TCommPort*, std::uint32_t) { ++calls; };
@@ -594,7 +595,7 @@ TEST_F(CommPortTest, CloseFromInsideAStatusEventSkipsTheRest)
     line->RaiseEvents(EV_CTS | EV_RING, 0);
     ASSERT_TRUE(Pump([&] { return closed == 1; }));
     EXPECT_EQ(later, 0);
-    EXPECT_EQ(port.ThreadCount(), 0);
+    EXPECT_EQ(TCommTestAccess::ThreadCount(port), 0);
 }
 
 TEST_F(CommPortTest, CloseWhileHandOffsWaitServesThem)
@@ -612,7 +613,7 @@ TEST_F(CommPortTest, CloseWhileHandOffsWaitServesThem)
     ASSERT_TRUE(WaitFor([&] { return port.InBuffUsed() == 2; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     port.ClosePort();
-    EXPECT_EQ(port.ThreadCount(), 0);
+    EXPECT_EQ(TCommTestAccess::ThreadCount(port), 0);
     EXPECT_EQ(data, 1);
     EXPECT_EQ(status, 1);
     // What the loop still holds for the closed port does nothing.
@@ -626,7 +627,7 @@ TEST_F(CommPortTest, DestroyingAnOpenPortLeavesNothingBehind)
     {
         TCommPort other(loop);
         auto l = std::make_shared<TFakeSerialLine>();
-        other.SetDeviceFactory([l] { return std::make_unique<TFakeSerialDevice>(l); });
+        TCommTestAccess::SetDeviceFactory(other, [l] { return std::make_unique<TFakeSerialDevice>(l); });
         int closes = 0;
         other.OnClose = [&](TCommPort*) { ++closes; };
         other.OnDataReceived = [](TCommPort*, std::uint32_t) {};
@@ -654,7 +655,7 @@ TEST_F(CommPortTest, OpenAndCloseAThousandTimesWithTraffic)
         if (i % 10 == 0)
             loop.waitForWork(1);
         port.SetOpen(false);
-        ASSERT_EQ(port.ThreadCount(), 0);
+        ASSERT_EQ(TCommTestAccess::ThreadCount(port), 0);
         {
             std::lock_guard lock(line->Mutex);
             line->Rx.clear();

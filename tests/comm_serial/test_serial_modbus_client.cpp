@@ -3,8 +3,9 @@
 // closing, both versions of the components.
 
 #include "comm/ModbusCrc.h"
-#include "comm/serial/FakeSerialDevice.h"
 #include "comm/serial/SerialModbusClient.h"
+#include "comm/testing/CommTestAccess.h"
+#include "comm/testing/FakeSerialDevice.h"
 #include "PortTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ class SerialClientTest : public ::testing::TestWithParam<CommVersion> {
 protected:
     SerialClientTest()
     {
-        client.CommPort().SetDeviceFactory([l = line] { return std::make_unique<TFakeSerialDevice>(l); });
+        TCommTestAccess::SetDeviceFactory(client, [l = line] { return std::make_unique<TFakeSerialDevice>(l); });
         client.OnRequest = [this](TModbusClient*, std::uint32_t n) { trace.push_back("Request " + std::to_string(n)); };
         client.OnSend = [this](TModbusClient*, const std::uint8_t*, std::uint16_t n) {
             trace.push_back("Send " + std::to_string(n));
@@ -111,7 +112,7 @@ TEST_P(SerialClientTest, PortDefaultsAndPassThroughSettings)
     EXPECT_EQ(client.GetDataBits(), 8);
     EXPECT_EQ(client.GetParity(), paEven);
     EXPECT_EQ(client.GetStopBits(), sb1_0);
-    EXPECT_EQ(client.CommPort().Control(), ccNone);
+    EXPECT_EQ(TCommTestAccess::Port(client).Control(), ccNone);
     client.SetBaudRate(12345);
     EXPECT_EQ(client.GetBaudRate(), 19200);
     client.SetBaudRate(9600);
@@ -119,7 +120,7 @@ TEST_P(SerialClientTest, PortDefaultsAndPassThroughSettings)
     client.SetDataBits(3);
     EXPECT_EQ(client.GetDataBits(), 8);
     client.SetCommNumber(3);
-    EXPECT_EQ(client.CommPort().ComNumber(), 3);
+    EXPECT_EQ(TCommTestAccess::Port(client).ComNumber(), 3);
     EXPECT_EQ(TSerialModbusClient::ModbusCRC(reinterpret_cast<const std::uint8_t*>("123456789"), 9), 0x4B37);
 }
 
@@ -127,7 +128,7 @@ TEST_P(SerialClientTest, ReadPutsTheRtuFrameOnTheLineAndDeliversTheReply)
 {
     int connects = 0;
     client.SetOnConnect([&](TCommPort* sender, int error) {
-        EXPECT_EQ(sender, &client.CommPort());
+        EXPECT_EQ(sender, &TCommTestAccess::Port(client));
         EXPECT_EQ(error, 0);
         ++connects;
     });
@@ -366,7 +367,7 @@ TEST_P(SerialClientTest, CloseWhileARequestIsOnTheWireCallsNothingLater)
 {
     int disconnects = 0;
     client.SetOnDisconnect([&](TCommPort* sender) {
-        EXPECT_EQ(sender, &client.CommPort());
+        EXPECT_EQ(sender, &TCommTestAccess::Port(client));
         ++disconnects;
     });
     client.Open();
@@ -399,7 +400,7 @@ TEST_P(SerialClientTest, CloseFromInsideTheReplyCallback)
     EXPECT_EQ(replies.size(), 1u);
     EXPECT_EQ(disconnects, 1);
     EXPECT_FALSE(client.IsActive());
-    EXPECT_EQ(client.CommPort().ThreadCount(), 0);
+    EXPECT_EQ(TCommTestAccess::ThreadCount(TCommTestAccess::Port(client)), 0);
     loop.advance(10000);
     EXPECT_EQ(replies.size(), 1u);
     // And the client opens again and works.
@@ -452,7 +453,7 @@ TEST_P(SerialClientTest, StaleInputIsDiscardedAndAnInstantReplyIsKept)
     line->OnWritten = [l = line](const Bytes&) { l->Arrive(FourRegisters()); };
     client.Open();
     line->Arrive({0x01, 0x03});   // left over from an earlier exchange
-    ASSERT_TRUE(WaitFor([&] { return client.CommPort().InBuffUsed() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return TCommTestAccess::Port(client).InBuffUsed() == 2; }));
     for (int i = 0; i < 100; ++i) {
         replies.clear();
         ASSERT_TRUE(client.ReadHoldingRegisters(1, 10, 4, 3000, &callbacks));
@@ -528,7 +529,7 @@ TEST_P(SerialClientTest, DestroyingAnOpenClientRaisesNothing)
     {
         TSerialModbusClient other(loop, GetParam());
         auto l = std::make_shared<TFakeSerialLine>();
-        other.CommPort().SetDeviceFactory([l] { return std::make_unique<TFakeSerialDevice>(l); });
+        TCommTestAccess::SetDeviceFactory(other, [l] { return std::make_unique<TFakeSerialDevice>(l); });
         other.SetOnDisconnect([&](TCommPort*) { ++events; });
         other.Open();
         FunctionsStr fs;
@@ -536,7 +537,7 @@ TEST_P(SerialClientTest, DestroyingAnOpenClientRaisesNothing)
         fs.OnGoodReply = [&](TModbusClient*, std::uint8_t, const std::uint8_t*, std::uint16_t) { ++events; };
         ASSERT_TRUE(other.ReadHoldingRegisters(1, 10, 4, 3000, &fs));
         l->Arrive(FourRegisters());
-        ASSERT_TRUE(WaitFor([&] { return other.CommPort().InBuffUsed() > 0; }));
+        ASSERT_TRUE(WaitFor([&] { return TCommTestAccess::Port(other).InBuffUsed() > 0; }));
     }
     loop.advance(10000);
     EXPECT_EQ(events, 0);

@@ -4,6 +4,7 @@
 #include "comm/ModbusCrc.h"
 #include "comm/serial/CommPort.h"
 #include "comm/serial/SerialModbusClient.h"
+#include "comm/testing/CommTestAccess.h"
 #include "platform/core/PollEventLoop.h"
 #include "PortTestSupport.h"
 #include "PtyPeer.h"
@@ -333,7 +334,7 @@ TEST_F(PtyTest, HangUpNeitherSpinsNorKeepsCloseFromEnding)
     loop.runUntil([] { return false; }, 300);
     EXPECT_LT(ProcessCpuMs() - cpu, 150.0) << "a thread spins on the dead device";
     port.ClosePort();
-    EXPECT_EQ(port.ThreadCount(), 0);
+    EXPECT_EQ(TCommTestAccess::ThreadCount(port), 0);
 }
 
 TEST_F(PtyTest, OpenAndCloseAThousandTimesLeavesNoThreadAndNoDescriptor)
@@ -356,7 +357,7 @@ TEST_F(PtyTest, OpenAndCloseAThousandTimesLeavesNoThreadAndNoDescriptor)
         if (i % 50 == 0)
             loop.runUntil([&] { return data > 0; }, 100);
         port.SetOpen(false);
-        ASSERT_EQ(port.ThreadCount(), 0);
+        ASSERT_EQ(TCommTestAccess::ThreadCount(port), 0);
         ::tcflush(pty.Master, TCIOFLUSH);
     }
     EXPECT_EQ(OpenFdCount(), fds);

@@ -1,4 +1,4 @@
-#include "comm/serial/FakeSerialDevice.h"
+#include "comm/testing/FakeSerialDevice.h"
 
 #include <algorithm>
 #include <cerrno>
