@@ -79,13 +79,13 @@ protected:
 
 private:
     enum class State { Closed, Connecting, Connected };
-    void onFd(unsigned events);
-    void onConnectReady();
-    void readAvailable();
-    void flushOut();
-    void fail(int code);
-    void closeFd();
-    void deferError(int code);
+    CORVANE_LOCAL void onFd(unsigned events);
+    CORVANE_LOCAL void onConnectReady();
+    CORVANE_LOCAL void readAvailable();
+    CORVANE_LOCAL void flushOut();
+    CORVANE_LOCAL void fail(int code);
+    CORVANE_LOCAL void closeFd();
+    CORVANE_LOCAL void deferError(int code);
 
     platform::EventLoop& FLoop;
     std::string FAddress;

@@ -233,8 +233,8 @@ protected:
     platform::Timer FModbusTimer;
 
 private:
-    bool Complete(bool Exception, std::uint8_t Unit, const std::uint8_t* pMsg, std::uint16_t Length);
-    bool NewRequest(std::uint8_t Unit, std::uint8_t Function, std::uint16_t Address, std::uint16_t Quantity,
+    CORVANE_LOCAL bool Complete(bool Exception, std::uint8_t Unit, const std::uint8_t* pMsg, std::uint16_t Length);
+    CORVANE_LOCAL bool NewRequest(std::uint8_t Unit, std::uint8_t Function, std::uint16_t Address, std::uint16_t Quantity,
                     std::uint32_t Timeout, const FunctionsStr* Callbacks, std::unique_ptr<TModbusStack>& Out);
 
     std::size_t FRingSize;

@@ -85,14 +85,14 @@ private:
 
     enum class TLinkEvent { Open, Close, Connected, Writable, Disconnected, ConnectFailed, FinalTimeout, ReconnectTick };
     // Every change of the link state, with what each change does.
-    void LinkEvent(TLinkEvent Event);
+    CORVANE_LOCAL void LinkEvent(TLinkEvent Event);
     // Puts a socket under the client (the constructor's, or a test's).
-    void AttachSocket(std::unique_ptr<comm::ClientSocket> socket);
-    static std::uint16_t& TransactionCounter();
-    void SocketRead(comm::ClientSocket& s);
-    void HandleReply(const std::vector<std::uint8_t>& data);
-    void StartReconnectTimer();
-    void RaiseEvent(const std::string& message);
+    CORVANE_LOCAL void AttachSocket(std::unique_ptr<comm::ClientSocket> socket);
+    CORVANE_LOCAL static std::uint16_t& TransactionCounter();
+    CORVANE_LOCAL void SocketRead(comm::ClientSocket& s);
+    CORVANE_LOCAL void HandleReply(const std::vector<std::uint8_t>& data);
+    CORVANE_LOCAL void StartReconnectTimer();
+    CORVANE_LOCAL void RaiseEvent(const std::string& message);
 
     std::string FServerAddress;
     int FServerPort = 502;

@@ -57,7 +57,7 @@ protected:
 
 private:
     friend class TCommTestAccess;
-    void SetTransmitterLine(bool on);
+    CORVANE_LOCAL void SetTransmitterLine(bool on);
 
     TCommErrorEvent FOnConnect;
     TCommNotifyEvent FOnDisconnect;
