@@ -14,6 +14,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+
+// The operator's message for a serial port that could not be opened, e.g.
+// "Cannot open COM1 (/dev/ttyUSB0): Permission denied. Add your user to the "dialout"
+// group and log in again." ComNumber n is COMn, Device the device tried, Error the
+// errno of the failure. Every program shows this one text.
+CORVANE_API std::string SerialOpenFailureMessage(int ComNumber, const std::string& Device, int Error);
 
 class CORVANE_API TSerialModbusClient : public TModbusClient {
 public:
@@ -32,6 +39,12 @@ public:
     void Open() override;
     void Close() override;
     bool IsActive() const override;
+
+    // Why the last Open failed (raises nothing, as ever): the device it tried and the
+    // system's error (errno); 0 once an Open succeeded. SerialOpenFailureMessage tells
+    // an operator what it means.
+    int LastOpenError() const { return FCommPort->LastOpenError(); }
+    const std::string& LastOpenDevice() const { return FCommPort->LastOpenDevice(); }
 
     // Port settings passed through.
     void SetCommNumber(int value);      // closes the port, leaves the queue

@@ -808,6 +808,69 @@ TEST_P(TcpClient, DestructorRaisesNoEvent)
     EXPECT_TRUE(log.empty());
 }
 
+TEST_P(TcpClient, HandlerThatDestroysItsClientIsSurvived)
+{
+    // Forbidden, yet the converter manager recreates its client on a mode change: each
+    // event of a request or of the link may destroy the client with its socket (under
+    // the sanitizers a read of freed memory fails the test).
+    enum Hook { Receiv, Response, GoodReply, Error, Request, Send, ReplyTimeout, Connect, Write, Disconnect, Close };
+    const struct {
+        const char* Name;
+        Hook Where;
+    } cases[] = {
+        {"OnReceiv", Receiv},   {"OnResponse", Response}, {"OnGoodReply", GoodReply},
+        {"OnError", Error},     {"OnRequest", Request},   {"OnSend", Send},
+        {"OnReplyTimeout", ReplyTimeout}, {"OnConnect", Connect}, {"OnEvent OnWrite", Write},
+        {"OnDisconnect", Disconnect},     {"OnClose", Close},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto socket = std::make_unique<FakeSocket>(loop);
+        FakeSocket* s = socket.get();
+        auto doomed = TCommTestAccess::MakeTCPClient(loop, GetParam(), std::move(socket));
+        doomed->SetServerAddress("10.0.0.2");
+        doomed->SetReconnect(true);
+        auto kill = [&] { doomed.reset(); };
+        FunctionsStr callbacks;
+        switch (c.Where) {
+        case Receiv: doomed->OnReceiv = [&](TModbusClient*, const std::uint8_t*, std::uint16_t) { kill(); }; break;
+        case Response: doomed->OnResponse = [&](TModbusClient*, std::uint32_t) { kill(); }; break;
+        case GoodReply:
+            callbacks.OnGoodReply = [&](TModbusClient*, std::uint8_t, const std::uint8_t*, std::uint16_t) { kill(); };
+            break;
+        case Error: doomed->OnError = [&](TModbusClient*, const std::string&) { kill(); }; break;
+        case Request: doomed->OnRequest = [&](TModbusClient*, std::uint32_t) { kill(); }; break;
+        case Send: doomed->OnSend = [&](TModbusClient*, const std::uint8_t*, std::uint16_t) { kill(); }; break;
+        case ReplyTimeout: callbacks.OnReplyTimeout = [&](TModbusClient*) { kill(); }; break;
+        case Connect: doomed->OnConnect = [&](void*, comm::ClientSocket*) { kill(); }; break;
+        case Write:
+            doomed->OnEvent = [&](void*, const std::string& m) {
+                if (m == "Event: OnWrite")
+                    kill();
+            };
+            break;
+        case Disconnect: doomed->OnDisconnect = [&](void*, comm::ClientSocket*) { kill(); }; break;
+        case Close: doomed->OnClose = [&](void*) { kill(); }; break;
+        }
+        doomed->Open();
+        s->completeConnect();
+        if (doomed && doomed->ReadHoldingRegisters(1, 0, 2, 100, &callbacks) && doomed) {
+            const Bytes& frame = s->sent.back();
+            const std::uint16_t tid = static_cast<std::uint16_t>(frame[0] << 8 | frame[1]);
+            if (c.Where == Error)
+                s->deliver(ReadReply(static_cast<std::uint16_t>(tid + 1), 1, {1, 2}));
+            else if (c.Where == Disconnect || c.Where == Close)
+                s->peerClose();
+            else if (c.Where == ReplyTimeout)
+                loop.advance(200);
+            else
+                s->deliver(ReadReply(tid, 1, {1, 2}));
+        }
+        EXPECT_FALSE(doomed);
+        loop.advance(100000);
+    }
+}
+
 TEST_P(TcpClient, RtuFramingOverTcp)
 {
     client->SetTCPModbusMode(mmRTUModbus);

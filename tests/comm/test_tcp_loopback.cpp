@@ -145,6 +145,19 @@ TEST_F(Loopback, ConnectionRefusedShowsAsOnErrorEvent)
     EXPECT_TRUE(Seen("OnError Connection Error"));
 }
 
+TEST_F(Loopback, ReplyCallbackThatDestroysItsClientIsSurvived)
+{
+    // The real socket's read path: the callback frees the client and its socket while
+    // the socket is still dispatching the read event.
+    LibmodbusServer server("127.0.0.17");
+    auto client = MakeClient("127.0.0.17");
+    Connect(*client);
+    fs.OnGoodReply = [&](TModbusClient*, std::uint8_t, const std::uint8_t*, std::uint16_t) { client.reset(); };
+    ASSERT_TRUE(client->ReadHoldingRegisters(1, 0, 2, 1000, &fs));
+    ASSERT_TRUE(loop.runUntil([&] { return !client; }, Generous));
+    loop.runUntil([] { return false; }, 50);
+}
+
 TEST_F(Loopback, ReconnectAfterTimeoutSendsTheHeldRequestAgain)
 {
     auto server = std::make_unique<LibmodbusServer>("127.0.0.15");

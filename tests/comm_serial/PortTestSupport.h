@@ -5,6 +5,7 @@
 #include "platform/core/EventLoop.h"
 #include "platform/core/VirtualEventLoop.h"
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <dirent.h>
@@ -16,6 +17,18 @@
 #include <unistd.h>
 
 namespace serialtest {
+
+// A virtual-time loop that counts what other threads post to it: each hand-off of the
+// port to the GUI thread is one post.
+class CountingLoop : public platform::VirtualEventLoop {
+public:
+    void post(Closure closure) override
+    {
+        ++Posts;
+        VirtualEventLoop::post(std::move(closure));
+    }
+    std::atomic<int> Posts{0};
+};
 
 // Runs the loop's posted work until done() or the real-time limit.
 inline bool Pump(platform::VirtualEventLoop& loop, const std::function<bool()>& done, int limitMs = 5000)

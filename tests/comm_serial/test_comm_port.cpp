@@ -537,6 +537,8 @@ TEST_F(CommPortTest, TransmitterEmptyFollowsTheLastByte)
     port.PutString("abc");
     ASSERT_TRUE(Pump([&] { return txEmpty >= 1; }));
     EXPECT_EQ(line->Written(), (Bytes{'a', 'b', 'c'}));
+    std::lock_guard lock(line->Mutex);
+    EXPECT_GE(line->WaitSentCalls, 1);   // it waited for the line to empty
 }
 
 TEST_F(CommPortTest, DeviceThatGoesAwayNeitherSpinsNorBlocksClose)
@@ -601,24 +603,123 @@ TEST_F(CommPortTest, CloseFromInsideAStatusEventSkipsTheRest)
 TEST_F(CommPortTest, CloseWhileHandOffsWaitServesThem)
 {
     // Both hand-off threads are waiting for the GUI thread when the port closes.
+    CountingLoop gui;
+    TCommPort other(gui);
+    TCommTestAccess::SetDeviceFactory(other, [l = line] { return std::make_unique<TFakeSerialDevice>(l); });
     int data = 0, status = 0;
-    port.OnDataReceived = [&](TCommPort*, std::uint32_t count) {
+    other.OnDataReceived = [&](TCommPort*, std::uint32_t count) {
         ++data;
-        Take(count);
+        Bytes b(count);
+        other.GetBlock(b.data(), count);
     };
-    port.OnBreakSignal = [&](TCommPort*) { ++status; };
-    port.SetOpen(true);
-    line->Arrive({9, 9});
+    other.OnBreakSignal = [&](TCommPort*) { ++status; };
+    other.SetOpen(true);
     line->RaiseEvents(EV_BREAK, 0);
-    ASSERT_TRUE(WaitFor([&] { return port.InBuffUsed() == 2; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    port.ClosePort();
-    EXPECT_EQ(TCommTestAccess::ThreadCount(port), 0);
+    ASSERT_TRUE(WaitFor([&] { return gui.Posts == 1; }));
+    line->Arrive({9, 9});   // a received character nobody handles leaves the break waiting
+    ASSERT_TRUE(WaitFor([&] { return gui.Posts == 2; }));
+    other.ClosePort();
+    EXPECT_EQ(TCommTestAccess::ThreadCount(other), 0);
     EXPECT_EQ(data, 1);
     EXPECT_EQ(status, 1);
     // What the loop still holds for the closed port does nothing.
-    loop.runPending();
+    gui.runPending();
     EXPECT_EQ(data, 1);
+    EXPECT_EQ(status, 1);
+}
+
+TEST_F(CommPortTest, OnlyHandledEventsAreHandedToTheGuiThread)
+{
+    CountingLoop gui;
+    TCommPort other(gui);
+    TCommTestAccess::SetDeviceFactory(other, [l = line] { return std::make_unique<TFakeSerialDevice>(l); });
+    int data = 0, rxd = 0;
+    other.OnDataReceived = [&](TCommPort*, std::uint32_t count) {
+        ++data;
+        Bytes b(count);
+        other.GetBlock(b.data(), count);
+    };
+    other.SetOpen(true);
+    // Received characters, a break and a transmitted frame: only the data has a handler.
+    for (std::uint8_t i = 0; i < 5; ++i) {
+        line->Arrive({i});
+        ASSERT_TRUE(serialtest::Pump(gui, [&] { return data == i + 1; }));
+    }
+    line->RaiseEvents(EV_BREAK | EV_RING, 0);
+    other.PutString("out");
+    ASSERT_TRUE(line->WaitWritten(3, std::chrono::seconds(5)));
+    serialtest::Pump(gui, [] { return false; }, 100);
+    EXPECT_EQ(gui.Posts, data);
+    {
+        std::lock_guard lock(line->Mutex);
+        EXPECT_EQ(line->WaitSentCalls, 0);   // nobody waits for the line to empty
+    }
+
+    // Handled, the same events are handed over.
+    other.OnRxDSignal = [&](TCommPort*) { ++rxd; };
+    line->Arrive({7});
+    ASSERT_TRUE(serialtest::Pump(gui, [&] { return rxd == 1 && data == 6; }));
+    EXPECT_EQ(gui.Posts, data + 1);
+}
+
+TEST_F(CommPortTest, ModemLinesThatRaiseNoEventAreReadWhileWaiting)
+{
+    // A termios device reports no line changes; the status thread reads the lines at
+    // a short interval instead of blocking in a wait of its own, so there is no sixth
+    // thread and no signal, and closing never waits for a line to change.
+    line->SilentModemLines = true;
+    int cts = 0, dcd = 0;
+    port.OnCTSSignal = [&](TCommPort*) { ++cts; };
+    port.OnDCDSignal = [&](TCommPort*) { ++dcd; };
+    port.SetOpen(true);
+    EXPECT_EQ(TCommTestAccess::ThreadCount(port), 5);
+    line->SetModem(MS_CTS_ON | MS_RLSD_ON);
+    ASSERT_TRUE(Pump([&] { return cts == 1 && dcd == 1; }));
+    EXPECT_TRUE(port.CTS());
+    EXPECT_TRUE(port.DCD());
+    line->SetModem(MS_RLSD_ON);
+    ASSERT_TRUE(Pump([&] { return cts == 2; }));
+    EXPECT_FALSE(port.CTS());
+    EXPECT_EQ(dcd, 1);
+
+    const auto before = std::chrono::steady_clock::now();
+    port.ClosePort();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    EXPECT_EQ(TCommTestAccess::ThreadCount(port), 0);
+}
+
+TEST_F(CommPortTest, DeviceWithoutModemLinesIsNotPolled)
+{
+    line->NoModemLines = true;
+    port.SetOpen(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::lock_guard lock(line->Mutex);
+    EXPECT_LE(line->WaitEventCalls, 2);   // one wait without limit, not one per interval
+}
+
+TEST_F(CommPortTest, HandlerThatDestroysThePortIsSurvived)
+{
+    // The owner of a port may be destroyed (with the port) inside one of its events.
+    for (const bool status : {false, true}) {
+        SCOPED_TRACE(status ? "status event" : "data event");
+        auto doomed = std::make_unique<TCommPort>(loop);
+        TCommTestAccess::SetDeviceFactory(*doomed, [l = line] { return std::make_unique<TFakeSerialDevice>(l); });
+        int later = 0;
+        if (status) {
+            doomed->OnBreakSignal = [&](TCommPort*) { doomed.reset(); };
+            doomed->OnErrorSignal = [&](TCommPort*, int) { ++later; };
+        } else {
+            doomed->OnDataReceived = [&](TCommPort*, std::uint32_t) { doomed.reset(); };
+        }
+        doomed->SetOpen(true);
+        if (status)
+            line->RaiseEvents(EV_BREAK | EV_ERR, EIO);
+        else
+            line->Arrive({1, 2});
+        ASSERT_TRUE(Pump([&] { return !doomed; }));
+        Pump([] { return false; }, 50);
+        EXPECT_EQ(later, 0);
+    }
 }
 
 TEST_F(CommPortTest, DestroyingAnOpenPortLeavesNothingBehind)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -523,6 +524,93 @@ TEST_P(SerialClientTest, PortThatCannotOpenRaisesNothingAndLogsIt)
     EXPECT_LT(at("R: "), at("Client Closed"));
 }
 
+TEST_P(SerialClientTest, FailedOpenKeepsItsReasonUntilAnOpenSucceeds)
+{
+    client.SetCommNumber(3);
+    const std::string device = TCommPort::DeviceName(3);
+    for (const bool busy : {false, true}) {
+        line->FailOpen = !busy;
+        line->IsOpen = busy;   // another program holds the device
+        client.Open();
+        EXPECT_FALSE(client.IsActive());
+        EXPECT_EQ(client.LastOpenDevice(), device);
+        EXPECT_EQ(client.LastOpenError(), busy ? EBUSY : ENOENT);
+        EXPECT_TRUE(trace.empty());   // nothing is raised and nothing sent
+    }
+    line->FailOpen = false;
+    line->IsOpen = false;
+    client.Open();
+    EXPECT_TRUE(client.IsActive());
+    EXPECT_EQ(client.LastOpenError(), 0);
+}
+
+TEST_P(SerialClientTest, NoTransmitterEmptyChainWithoutADirectionLine)
+{
+    // No direction line is configured: the port neither waits for the line to empty
+    // nor hands the transmitter-empty event to the GUI thread.
+    client.Open();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(client.ReadHoldingRegisters(1, 10, 4, 3000, &callbacks));
+        WaitWritten(8 * (i + 1));
+        Deliver(FourRegisters());
+    }
+    EXPECT_EQ(replies.size(), 3u);
+    EXPECT_FALSE(TCommTestAccess::Port(client).OnTxDSignal);
+    std::lock_guard lock(line->Mutex);
+    EXPECT_EQ(line->WaitSentCalls, 0);
+}
+
+TEST_P(SerialClientTest, HandlerThatDestroysItsClientIsSurvived)
+{
+    // Forbidden, yet the converter manager recreates its client on a mode change: every
+    // event and callback of a request may destroy the client (under the sanitizers a
+    // read of freed memory fails the test).
+    enum Hook { OnReceiv, OnResponse, OnGoodReply, OnException, OnExceptionReply, OnRequest, OnSend, OnReplyTimeout };
+    const struct {
+        const char* Name;
+        Hook Where;
+    } cases[] = {
+        {"OnReceiv", OnReceiv},       {"OnResponse", OnResponse},       {"OnGoodReply", OnGoodReply},
+        {"OnException", OnException}, {"OnExceptionReply", OnExceptionReply}, {"OnRequest", OnRequest},
+        {"OnSend", OnSend},           {"OnReplyTimeout", OnReplyTimeout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto doomed = std::make_unique<TSerialModbusClient>(loop, GetParam());
+        auto l = std::make_shared<TFakeSerialLine>();
+        TCommTestAccess::SetDeviceFactory(*doomed, [l] { return std::make_unique<TFakeSerialDevice>(l); });
+        doomed->Open();
+        auto kill = [&] { doomed.reset(); };
+        FunctionsStr fs;
+        const bool exception = c.Where == OnException || c.Where == OnExceptionReply;
+        switch (c.Where) {
+        case OnReceiv: doomed->OnReceiv = [&](TModbusClient*, const std::uint8_t*, std::uint16_t) { kill(); }; break;
+        case OnResponse: doomed->OnResponse = [&](TModbusClient*, std::uint32_t) { kill(); }; break;
+        case OnException: doomed->OnException = [&](TModbusClient*, std::uint32_t) { kill(); }; break;
+        case OnRequest: doomed->OnRequest = [&](TModbusClient*, std::uint32_t) { kill(); }; break;
+        case OnSend: doomed->OnSend = [&](TModbusClient*, const std::uint8_t*, std::uint16_t) { kill(); }; break;
+        case OnGoodReply: fs.OnGoodReply = [&](TModbusClient*, std::uint8_t, const std::uint8_t*, std::uint16_t) { kill(); }; break;
+        case OnExceptionReply:
+            fs.OnExceptionReply = [&](TModbusClient*, std::uint8_t, const std::uint8_t*, std::uint16_t) { kill(); };
+            break;
+        case OnReplyTimeout: fs.OnReplyTimeout = [&](TModbusClient*) { kill(); }; break;
+        }
+        doomed->ReadHoldingRegisters(1, 10, 4, 3000, &fs);
+        if (doomed)
+            doomed->ReadHoldingRegisters(1, 20, 4, 3000, &fs);   // queued behind it
+        if (doomed) {
+            ASSERT_TRUE(l->WaitWritten(8, std::chrono::seconds(5)));
+            if (c.Where == OnReplyTimeout)
+                loop.advance(6000);
+            else
+                l->Arrive(exception ? WithCrc({1, 0x83, 2}) : FourRegisters());
+        }
+        ASSERT_TRUE(Pump([&] { return !doomed; }));
+        loop.advance(10000);
+        Pump([] { return false; }, 20);
+    }
+}
+
 TEST_P(SerialClientTest, DestroyingAnOpenClientRaisesNothing)
 {
     int events = 0;
@@ -541,4 +629,28 @@ TEST_P(SerialClientTest, DestroyingAnOpenClientRaisesNothing)
     }
     loop.advance(10000);
     EXPECT_EQ(events, 0);
+}
+
+TEST(SerialOpenFailure, MessageNamesThePortTheDeviceAndWhy)
+{
+    const struct {
+        int Error;
+        const char* Text;
+    } cases[] = {
+        {EACCES, "Cannot open COM1 (/dev/ttyUSB0): Permission denied. Add your user to the \"dialout\" group and "
+                 "log in again."},
+        {ENOENT, "Cannot open COM1 (/dev/ttyUSB0): No such device. Set COM1 to the adapter's device, e.g. "
+                 "COM1=/dev/ttyUSB0."},
+        {ENXIO, "Cannot open COM1 (/dev/ttyUSB0): No such device. Set COM1 to the adapter's device, e.g. "
+                "COM1=/dev/ttyUSB0."},
+        {ENOTTY, "Cannot open COM1 (/dev/ttyUSB0): Not a serial port. Set COM1 to the adapter's device, e.g. "
+                 "COM1=/dev/ttyUSB0."},
+        {EBUSY, "Cannot open COM1 (/dev/ttyUSB0): Device or resource busy."},
+        {EIO, "Cannot open COM1 (/dev/ttyUSB0): Input/output error."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SerialOpenFailureMessage(1, "/dev/ttyUSB0", c.Error), c.Text) << c.Error;
+    EXPECT_EQ(SerialOpenFailureMessage(4, "/dev/ttyS3", EPERM),
+              "Cannot open COM4 (/dev/ttyS3): Permission denied. Add your user to the \"dialout\" group and log in "
+              "again.");
 }

@@ -291,18 +291,25 @@ TEST_F(PtyTest, RefusesWhatIsNoTerminalAndAPortInUse)
     port.SetComNumber(8);
     port.SetOpen(true);
     EXPECT_FALSE(port.Open());
+    EXPECT_EQ(port.LastOpenDevice(), "/dev/null");
+    EXPECT_EQ(port.LastOpenError(), ENOTTY);
     setenv("COM8", "/nonexistent/tty", 1);
     port.SetOpen(true);
     EXPECT_FALSE(port.Open());
+    EXPECT_EQ(port.LastOpenDevice(), "/nonexistent/tty");
+    EXPECT_EQ(port.LastOpenError(), ENOENT);
     unsetenv("COM8");
 
     port.SetComNumber(7);
     port.SetOpen(true);
     ASSERT_TRUE(port.Open());
+    EXPECT_EQ(port.LastOpenError(), 0);
     TCommPort second(loop);
     second.SetComNumber(7);
     second.SetOpen(true);
     EXPECT_FALSE(second.Open());   // not shared
+    EXPECT_EQ(second.LastOpenDevice(), pty.SlavePath);
+    EXPECT_EQ(second.LastOpenError(), EBUSY);
     EXPECT_EQ(opens, 1);
 }
 
