@@ -64,6 +64,15 @@ void TForm1::ConnectVrButtonClick()
         FCallbacks.OnReplyTimeout = [this](TModbusClient* Sender) { OnRequestTimeout(Sender); };
         FModbusClient->Open();   // success arrives as the client's OnConnect
         FModbusClient->ClearCounters();
+#if QUORVEL_HAS_SERIAL
+        // On Linux COMn is a device of our own choosing: when it cannot be opened, say
+        // which device and why (the window stays idle, as without the message).
+        if (FModbusClient == &SerialModbusClient && !SerialModbusClient.IsActive())
+            app().MessageBox(SerialOpenFailureMessage(SerialModbusClient.GetCommNumber(),
+                                                      SerialModbusClient.LastOpenDevice(),
+                                                      SerialModbusClient.LastOpenError()),
+                             "Warning", platform::MB_OK | platform::MB_ICONWARNING);
+#endif
     } else {
         FConnected = false;
         FModbusClient->Close();
