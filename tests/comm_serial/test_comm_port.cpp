@@ -42,6 +42,22 @@ protected:
     TCommPort port{loop};
 };
 
+// A port whose GUI thread counts the hand-offs it gets; what arrives is taken.
+struct CountedPort {
+    explicit CountedPort(const std::shared_ptr<TFakeSerialLine>& line)
+    {
+        TCommTestAccess::SetDeviceFactory(Port, [line] { return std::make_unique<TFakeSerialDevice>(line); });
+        Port.OnDataReceived = [this](TCommPort*, std::uint32_t count) {
+            ++Data;
+            Bytes b(count);
+            Port.GetBlock(b.data(), count);
+        };
+    }
+    CountingLoop Gui;
+    TCommPort Port{Gui};
+    int Data = 0;
+};
+
 Bytes Sequence(std::size_t n, std::uint8_t start = 0)
 {
     Bytes b(n);
@@ -603,63 +619,49 @@ TEST_F(CommPortTest, CloseFromInsideAStatusEventSkipsTheRest)
 TEST_F(CommPortTest, CloseWhileHandOffsWaitServesThem)
 {
     // Both hand-off threads are waiting for the GUI thread when the port closes.
-    CountingLoop gui;
-    TCommPort other(gui);
-    TCommTestAccess::SetDeviceFactory(other, [l = line] { return std::make_unique<TFakeSerialDevice>(l); });
-    int data = 0, status = 0;
-    other.OnDataReceived = [&](TCommPort*, std::uint32_t count) {
-        ++data;
-        Bytes b(count);
-        other.GetBlock(b.data(), count);
-    };
-    other.OnBreakSignal = [&](TCommPort*) { ++status; };
-    other.SetOpen(true);
+    CountedPort counted(line);
+    int status = 0;
+    counted.Port.OnBreakSignal = [&](TCommPort*) { ++status; };
+    counted.Port.SetOpen(true);
     line->RaiseEvents(EV_BREAK, 0);
-    ASSERT_TRUE(WaitFor([&] { return gui.Posts == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return counted.Gui.Posts == 1; }));
     line->Arrive({9, 9});   // a received character nobody handles leaves the break waiting
-    ASSERT_TRUE(WaitFor([&] { return gui.Posts == 2; }));
-    other.ClosePort();
-    EXPECT_EQ(TCommTestAccess::ThreadCount(other), 0);
-    EXPECT_EQ(data, 1);
+    ASSERT_TRUE(WaitFor([&] { return counted.Gui.Posts == 2; }));
+    counted.Port.ClosePort();
+    EXPECT_EQ(TCommTestAccess::ThreadCount(counted.Port), 0);
+    EXPECT_EQ(counted.Data, 1);
     EXPECT_EQ(status, 1);
     // What the loop still holds for the closed port does nothing.
-    gui.runPending();
-    EXPECT_EQ(data, 1);
+    counted.Gui.runPending();
+    EXPECT_EQ(counted.Data, 1);
     EXPECT_EQ(status, 1);
 }
 
 TEST_F(CommPortTest, OnlyHandledEventsAreHandedToTheGuiThread)
 {
-    CountingLoop gui;
-    TCommPort other(gui);
-    TCommTestAccess::SetDeviceFactory(other, [l = line] { return std::make_unique<TFakeSerialDevice>(l); });
-    int data = 0, rxd = 0;
-    other.OnDataReceived = [&](TCommPort*, std::uint32_t count) {
-        ++data;
-        Bytes b(count);
-        other.GetBlock(b.data(), count);
-    };
-    other.SetOpen(true);
+    CountedPort counted(line);
+    int rxd = 0;
+    counted.Port.SetOpen(true);
     // Received characters, a break and a transmitted frame: only the data has a handler.
     for (std::uint8_t i = 0; i < 5; ++i) {
         line->Arrive({i});
-        ASSERT_TRUE(serialtest::Pump(gui, [&] { return data == i + 1; }));
+        ASSERT_TRUE(serialtest::Pump(counted.Gui, [&] { return counted.Data == i + 1; }));
     }
     line->RaiseEvents(EV_BREAK | EV_RING, 0);
-    other.PutString("out");
+    counted.Port.PutString("out");
     ASSERT_TRUE(line->WaitWritten(3, std::chrono::seconds(5)));
-    serialtest::Pump(gui, [] { return false; }, 100);
-    EXPECT_EQ(gui.Posts, data);
+    serialtest::Pump(counted.Gui, [] { return false; }, 100);
+    EXPECT_EQ(counted.Gui.Posts, counted.Data);
     {
         std::lock_guard lock(line->Mutex);
         EXPECT_EQ(line->WaitSentCalls, 0);   // nobody waits for the line to empty
     }
 
     // Handled, the same events are handed over.
-    other.OnRxDSignal = [&](TCommPort*) { ++rxd; };
+    counted.Port.OnRxDSignal = [&](TCommPort*) { ++rxd; };
     line->Arrive({7});
-    ASSERT_TRUE(serialtest::Pump(gui, [&] { return rxd == 1 && data == 6; }));
-    EXPECT_EQ(gui.Posts, data + 1);
+    ASSERT_TRUE(serialtest::Pump(counted.Gui, [&] { return rxd == 1 && counted.Data == 6; }));
+    EXPECT_EQ(counted.Gui.Posts, counted.Data + 1);
 }
 
 TEST_F(CommPortTest, ModemLinesThatRaiseNoEventAreReadWhileWaiting)
