@@ -11,11 +11,10 @@ TErrorForm::TErrorForm(platform::Application& app, std::function<void()> setConn
     setStayOnTop(true);
     setPosition(platform::FormPosition::MainFormCenter);
     setClientSize(271, 94);
+    ErrorLabel.setBounds(40, 32, 182, 24);
+    ErrorLabel.setFontHeight(19);
     ErrorLabel.setFontColor(platform::clRed);
-    ErrorLabel.setFontBold(true);
     ErrorLabel.setAlignment(platform::Alignment::Center);
-    ErrorLabel.setWidth(182);
-    ErrorLabel.setHeight(24);
     OnClose = [this](platform::Control& Sender, platform::CloseAction& Action) { FormClose(Sender, Action); };
     created();
 }

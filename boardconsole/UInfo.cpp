@@ -10,9 +10,10 @@ SplashDesign QuorvelSplash()
     SplashDesign d;
     d.clientWidth = 497;
     d.clientHeight = 223;
+    d.imageLeft = 8;
+    d.imageTop = 32;
     d.imageWidth = 489;
     d.imageHeight = 129;
-    d.imageTop = 32;
     d.jpeg = QuorvelSplashJpeg;
     d.jpegSize = QuorvelSplashJpegSize;
     return d;
@@ -25,13 +26,9 @@ TInfo::TInfo(platform::Application& app, const SplashDesign& design, TInfo*& ref
     setBorderStyle(platform::BorderStyle::Dialog);
     setBorderIcons(0);
     setPosition(platform::FormPosition::DesktopCenter);
-    setBackColor(platform::clWhite);   // the highlight-text colour of the classic desktop
+    setBackColor(platform::clHighlightText);
     setClientSize(design.clientWidth, design.clientHeight);
-    Frame.setSpacing(0);
-    TopGap.setHeight(design.imageTop);
-    Image1.setWidth(design.imageWidth);
-    Image1.setHeight(design.imageHeight);
-    Image1.setCenter(true);
+    Image1.setBounds(design.imageLeft, design.imageTop, design.imageWidth, design.imageHeight);
     if (!design.jpeg || !Image1.loadFromMemory(design.jpeg, design.jpegSize, &FPictureError)) {
         if (FPictureError.empty())
             FPictureError = "no picture";

@@ -15,9 +15,10 @@ namespace boardconsole {
 struct SplashDesign {
     int clientWidth = 0;
     int clientHeight = 0;
+    int imageLeft = 0;          // where the picture sits in the client area
+    int imageTop = 0;
     int imageWidth = 0;
     int imageHeight = 0;
-    int imageTop = 0;           // gap above the picture
     const std::uint8_t* jpeg = nullptr;
     std::size_t jpegSize = 0;
 };
@@ -34,9 +35,7 @@ public:
     // Why the picture could not be shown (empty when it was decoded).
     const std::string& pictureError() const { return FPictureError; }
 
-    platform::Column Frame{*this};
-    platform::Panel TopGap{Frame};
-    platform::Image Image1{Frame};
+    platform::Image Image1{*this};
     platform::Timer InfoTimer{loop()};
 
 private:

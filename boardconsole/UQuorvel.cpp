@@ -27,6 +27,14 @@ TForm1::TForm1(platform::Application& app) : Form(app)
     Form1 = this;
     BuildLayout();
     BindEvents();
+    BuildMainWindowEdits();
+    BuildSettingsTab();
+    BuildHeatingTab();
+    BuildCoolingTab();
+    BuildCascadeTab();
+    BuildInOutTab();
+    BuildTimersTab();
+    BuildCalibrationTab();
     FDefinitionPath.clear();
     FIniDirectory.clear();
     FSetupAddress = 254;
@@ -84,6 +92,8 @@ void TForm1::FormCreate()
 
     ApplyBoardType();
 
+    SetCalibrationDefaults();
+    SetDefaultSettings();
     TCorStartAdvMaskEdit.setLabelMargin(10);
     TCorStopAdvMaskEdit.setLabelMargin(10);
 
@@ -118,8 +128,11 @@ void TForm1::FormClose(platform::CloseAction&)
     if (auto address = platform::TryStrToInt(AddressAdvEdit.Text()))
         w.address = *address;
     w.boardType = FBoardType;
-    boardconsole::WriteConnectionIni(ini, w);
-    // The close action stays the default, so the program ends.
+    // The operator learns that the settings are lost; the program still ends (the
+    // close action stays the default).
+    if (!boardconsole::WriteConnectionIni(ini, w))
+        app().MessageBox("The settings could not be saved: " + ini.lastError(), "Warning",
+                         platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 void TForm1::ApplyBoardType()

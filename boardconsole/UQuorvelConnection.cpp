@@ -193,10 +193,4 @@ void TForm1::AddressAdvEditKeyPress(char& Key)
         AddressAdvEditExit();
 }
 
-void TForm1::MainPageControlChange()
-{
-    // "Inputs && Outputs" and "Stop" are filled by the poll; the setting tabs'
-    // read plans come with their controls.
-}
-
 } // namespace quorvel

@@ -74,15 +74,6 @@ void TForm1::BuildLayout()
     StopCodeAdvEdit.setReadOnly(true);
     StopCodeAdvEdit.setWidth(60);
 
-    TCorValueAdvEdit.setSigned(true);
-    TCorValueAdvEdit.setWidth(40);
-    TCorValueUpDown.setMin(-9);
-    TCorValueUpDown.setMax(9);
-    for (platform::MaskEdit* e : {&TCorStartAdvMaskEdit, &TCorStopAdvMaskEdit}) {
-        e->setText("00:00");
-        e->setWidth(60);
-    }
-
     StatusBar.setPanels({{"Control Status:", 160}, {"Debug var:", 200}, {"Serial No.:", 130}, {"Version:", 130}, {"", 50}});
     StatusBar.setRightToLeft(true);
 
@@ -116,6 +107,7 @@ void TForm1::BindEvents()
     AddressAdvEdit.OnExit = [this] { AddressAdvEditExit(); };
     AddressAdvEdit.OnKeyPress = [this](char& Key) { AddressAdvEditKeyPress(Key); };
     TimeVrButton.OnClick = [this] { TimeVrButtonClick(); };
+    ChartVrButton.OnClick = [this] { ChartVrButtonClick(); };
     MainPageControl.OnChange = [this] { MainPageControlChange(); };
     ReadTimer.setOnTimer(platform::guard([this] { ReadTimerTimer(); }));
 

@@ -3,19 +3,13 @@
 
 #include "boardconsole/UQuorvel.h"
 
+#include "boardconsole/UChart.h"
+
 #include <ctime>
 
 namespace quorvel {
 
-namespace {
-
-// True when a read reply holds `count` registers (function code and byte count first).
-bool HoldsRegisters(const std::uint8_t* pMsg, std::uint16_t Length, unsigned count)
-{
-    return pMsg && Length >= 2 + 2 * count && pMsg[1] >= 2 * count;
-}
-
-} // namespace
+using boardconsole::ReplyHoldsRegisters;
 
 void TForm1::ReadTimerTimer()
 {
@@ -47,12 +41,13 @@ void TForm1::PollLiveValues()
 
 void TForm1::DecodeLiveValues(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg, std::uint16_t Length)
 {
-    if (!HoldsRegisters(pMsg, Length, LiveRegisterCount))
+    if (!ReplyHoldsRegisters(pMsg, Length, LiveRegisterCount))
         return;
     std::array<std::int16_t, LiveRegisterCount> regs{};
     for (unsigned k = 0; k < LiveRegisterCount; ++k)
         regs[k] = ReadSignedWordBE(pMsg, 2 + 2 * k);
     ShowLiveValues(DecodeLiveBlock(regs));
+    FeedChartWindow();
 }
 
 void TForm1::ShowLiveValues(const LiveValues& v)
@@ -100,7 +95,7 @@ void TForm1::ShowLiveValues(const LiveValues& v)
 
 void TForm1::DecodeStopLevels(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg, std::uint16_t Length)
 {
-    if (!HoldsRegisters(pMsg, Length, 2))
+    if (!ReplyHoldsRegisters(pMsg, Length, 2))
         return;
     FChartRib[0] = static_cast<float>(ReadSignedWordBE(pMsg, 2) * 0.01);
     FChartRib[1] = static_cast<float>(ReadSignedWordBE(pMsg, 4) * 0.01);
@@ -108,7 +103,7 @@ void TForm1::DecodeStopLevels(TModbusClient*, std::uint8_t, const std::uint8_t* 
 
 void TForm1::DecodeVersionAndSerial(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg, std::uint16_t Length)
 {
-    if (!HoldsRegisters(pMsg, Length, 2))
+    if (!ReplyHoldsRegisters(pMsg, Length, 2))
         return;
     const VersionValues v = DecodeVersionBlock(ReadSignedWordBE(pMsg, 2), ReadSignedWordBE(pMsg, 4));
     FFirmwareVersion = v.firmwareVersion;

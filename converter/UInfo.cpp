@@ -13,6 +13,7 @@ TInfo::TInfo(platform::Application& app) : Form(app) {
     setBorderStyle(platform::BorderStyle::Dialog);
     setBorderIcons(0);
     setPosition(platform::FormPosition::DesktopCenter);
+    setClientSize(428, 462);   // the picture and the two lines below it
     InfoImage.setWidth(420);
     InfoImage.setHeight(420);
     InfoImage.loadFromMemory(InfoPictureData, InfoPictureSize);

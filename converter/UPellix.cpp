@@ -72,8 +72,7 @@ TMainForm::TMainForm(platform::Application& app) : Form(app) {
     TCPTimeoutAdvEdit.setSigned(true);
     SocketTimeoutAdvEdit.setMaxLength(5);
     MacAddressAdvEdit.setMaxLength(12);
-    MacAddressAdvEdit.setWidth(110);
-    CurrentMacAddressAdvEdit.setWidth(110);
+    CurrentMacAddressAdvEdit.setMaxLength(12);   // as wide as the static one
     CurrentPrefixAdvEdit.setReadOnly(true);
     CurrentMacAddressAdvEdit.setReadOnly(true);
     for (platform::IPEdit* e : {&CurrentIPumIPEdit, &CurrentSubnetumIPEdit, &CurrentGateumIPEdit})
@@ -86,7 +85,10 @@ TMainForm::TMainForm(platform::Application& app) : Form(app) {
     for (platform::CheckBox* c : {&Reset1dxfCheckBox, &Reset2dxfCheckBox, &Reset3dxfCheckBox, &Reset4dxfCheckBox,
                                   &Reset5dxfCheckBox, &Reset6dxfCheckBox})
         c->setEnabled(false);   // they show the board's reset causes; a click changes nothing
-    for (platform::Edit* e : {&DeviceIDAdvEdit, &DeviceNameAdvEdit, &CompilationAdvEdit}) e->setReadOnly(true);
+    for (platform::Edit* e : {&DeviceIDAdvEdit, &DeviceNameAdvEdit, &CompilationAdvEdit}) {
+        e->setReadOnly(true);
+        e->setWidth(140);   // a 20-character name or "Mmm dd yyyy hh:mm:ss"
+    }
     ReadVrDemoButton.setEnabled(false);
 
     // Download page
@@ -99,6 +101,9 @@ TMainForm::TMainForm(platform::Application& app) : Form(app) {
     DownloadVrDemoButton.setEnabled(false);
     GetCrcVrDemoButton.setEnabled(false);
     StopVrDemoButton.setEnabled(false);
+    // A long file name is shortened in the middle rather than widening the window.
+    CodedxfLabel.setAutoSize(false);
+    CodedxfLabel.setWidth(190);
     FileOpenDialog.setTitle("Load Program File");
     FileOpenDialog.setFilter("HEX files(*.hex)|*.hex");
     FileOpenDialog.setFileName("*.hex");
@@ -178,6 +183,9 @@ TMainForm::TMainForm(platform::Application& app) : Form(app) {
     h.StopwatchStop = [this] { DownloaddxfTimer.stop(); };
     h.SetButtons = [this](bool stop, bool download) {
         StopVrDemoButton.setEnabled(stop);
+        // A download that ends after the board dropped the link leaves them as a
+        // Disconnect does: disabled until the next identification.
+        download = download && LinkUp();
         DownloadVrDemoButton.setEnabled(download);
         GetCrcVrDemoButton.setEnabled(download);
     };

@@ -247,6 +247,8 @@ private:
     void SetDisconnectedState();   // what TCPClientDisconnect does
     void SetClosedState();         // what TCPClientClose does
     void SetDownloadRunning(bool running);
+    // The link is up: from the connection handlers' connected state to a disconnection.
+    bool LinkUp() const { return ConnectionVrUserLed.Active(); }
     void RemoveTitleSuffix();
     void AppendTitleSuffix(const std::string& name);
     void LogLine(const std::string& text);   // stamped line in LogMemo

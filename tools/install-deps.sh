@@ -4,7 +4,7 @@ set -euo pipefail
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 PKGS="g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev \
-  fonts-dejavu-core libjpeg62-turbo-dev libmodbus-dev libgtest-dev libgmock-dev libbenchmark-dev socat srecord"
+  fonts-dejavu-core fonts-dejavu-extra libjpeg62-turbo-dev libmodbus-dev libgtest-dev libgmock-dev libbenchmark-dev socat srecord"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

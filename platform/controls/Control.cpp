@@ -56,12 +56,29 @@ bool Control::canOperate() const {
 }
 
 void Control::setWidth(int width) {
+    if (FWidth == width) return;
     FWidth = width;
     changed();
 }
 
 void Control::setHeight(int height) {
+    if (FHeight == height) return;
     FHeight = height;
+    changed();
+}
+
+void Control::setBounds(int left, int top, int width, int height) {
+    FPositioned = true;
+    FLeft = left;
+    FTop = top;
+    FWidth = width;
+    FHeight = height;
+    changed();
+}
+
+void Control::setFontHeight(int pixels) {
+    if (FFontHeight == pixels) return;
+    FFontHeight = pixels;
     changed();
 }
 

@@ -29,6 +29,10 @@ constexpr Color clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, clO
                 clSilver = 0xC0C0C0, clRed = 0x0000FF, clLime = 0x00FF00, clYellow = 0x00FFFF,
                 clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clAqua = 0xFFFF00, clWhite = 0xFFFFFF;
 constexpr Color clDefault = 0xFF000000;   // "the platform's own colour"
+// System colours: the view's palette decides what they look like.
+constexpr Color clSystemColor = 0x80000000;
+constexpr Color clWindow = clSystemColor | 5, clWindowText = clSystemColor | 8,
+                clHighlightText = clSystemColor | 14, clBtnFace = clSystemColor | 15;
 
 // Key codes (virtual keys) and the characters that OnKeyPress sees.
 namespace keys {
@@ -79,16 +83,26 @@ public:
     // Enabled and Showing, and every parent enabled: operator actions are accepted.
     bool canOperate() const;
 
-    // Size hints for the layout, in pixels; 0 = the natural size.
+    // Size in pixels; 0 = the natural size. A width or height given is kept as given
+    // (the field of an edit with a caption label; the label comes on top).
     int Width() const { return FWidth; }
     void setWidth(int width);
     int Height() const { return FHeight; }
     void setHeight(int height);
+    // A fixed place in the parent's client area: the view puts the control at (left, top)
+    // with the given size instead of laying it out among its siblings.
+    void setBounds(int left, int top, int width, int height);
+    bool Positioned() const { return FPositioned; }
+    int Left() const { return FLeft; }
+    int Top() const { return FTop; }
 
     Color FontColor() const { return FFontColor; }
     void setFontColor(Color color);
     bool FontBold() const { return FFontBold; }
     void setFontBold(bool bold);
+    // Character height in pixels (a form's font height without its sign); 0 = the view's.
+    int FontHeight() const { return FFontHeight; }
+    void setFontHeight(int pixels);
     Color BackColor() const { return FBackColor; }
     void setBackColor(Color color);
 
@@ -148,8 +162,12 @@ private:
     bool FTabStop = true;
     int FWidth = 0;
     int FHeight = 0;
+    bool FPositioned = false;
+    int FLeft = 0;
+    int FTop = 0;
     Color FFontColor = clDefault;
     bool FFontBold = false;
+    int FFontHeight = 0;
     Color FBackColor = clDefault;
     ControlObserver* FObserver = nullptr;
 };

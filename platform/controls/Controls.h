@@ -41,7 +41,9 @@
 //
 // Containers: Form (a column), Row, Column, Grid(columns), Panel(layout), GroupBox
 // (caption, column by default), PageControl with TabSheets, Spacer (stretch).
-// Sizes are hints (setWidth/setHeight); the view computes the geometry.
+// A width or height given (setWidth/setHeight) is kept; the view lays the rest out with
+// fixed metrics (listed at the top of platform/qt/QtView.cpp). setBounds places a control
+// at a fixed point of its parent instead.
 //
 // EVENTS are public members named as the VCL names them (OnClick, OnChange, OnExit,
 // OnKeyPress, OnChanging, OnChangingEx, OnScroll, OnCreate, OnShow, OnClose,

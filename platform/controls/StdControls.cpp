@@ -46,6 +46,11 @@ void Label::setWordWrap(bool wrap) {
     changed();
 }
 
+void Label::setAutoSize(bool autoSize) {
+    FAutoSize = autoSize;
+    changed();
+}
+
 std::string Label::displayCaption() const { return stripAccelerators(FCaption); }
 
 void Label::click() {

@@ -26,6 +26,10 @@ public:
     void setAlignment(Alignment alignment);
     bool WordWrap() const { return FWordWrap; }
     void setWordWrap(bool wrap);
+    // On (the default), the label is as wide as its caption; off, it keeps its Width and
+    // a caption too long for it is shortened in the middle ("C:/fw/...5.hex").
+    bool AutoSize() const { return FAutoSize; }
+    void setAutoSize(bool autoSize);
     // The caption as shown: "&&" becomes "&", a single '&' (accelerator marker) is dropped.
     std::string displayCaption() const;
 
@@ -36,6 +40,7 @@ private:
     std::string FCaption;
     Alignment FAlignment = Alignment::Left;
     bool FWordWrap = false;
+    bool FAutoSize = true;
 };
 
 // An on/off lamp.

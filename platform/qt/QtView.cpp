@@ -1,6 +1,40 @@
+// The Qt view of the window layer.
+//
+// What a page author can count on (a form laid out with these numbers fits the client
+// size it gives; tests/platform_qt checks every figure):
+//   Text        DejaVu Sans Condensed, 11 px characters, 13 px a line; a digit is 6 px wide.
+//   Rows        edit, IP edit, mask edit, combo box: 21 px high; check box, radio button:
+//               17 px; label: 13 px (one line of its font); button: 23 px; lamp: 13 x 13;
+//               progress bar: 17 px; up-down: 15 x 21 beside its edit.
+//   Spacing     4 px between the controls of a row, column or grid, and between the boxes.
+//   Group box   caption line 13 px, then the frame: a group box is 15 + 4 px taller above
+//               its first control and 2 + 4 px below the last one, 6 px wider on each side.
+//               So n rows of edits make a group box of 25 * n + 21 px.
+//   Tab page    the page control's tabs take 19 px at its top, its frame 2 px at the other
+//               sides; controls start 4 px inside the page. So a page control W x H
+//               holds controls in (W - 12) x (H - 29).
+//   Panels      Row, Column and Grid have no margins and are as large as their controls
+//               (unless they hold a memo, chart, page control or scroll bar, which take
+//               the room left); a grid column is as wide as its widest cell. Group
+//               boxes fill the width of their column. The form keeps 4 px round its
+//               content; a status bar takes the bottom 19 px of the client area.
+//   Widths      an edit is as wide as its MaxLength in its widest allowed character, and
+//               a sign more when Signed (a Width given wins); a label as wide as the
+//               widest text it has shown; a progress bar as wide as its room; a
+//               control with a Width or Height keeps it; a caption label comes in front of
+//               its field. Nothing grows with the window.
+// A control given setBounds(left, top, width, height) is placed there in its parent's
+// client area instead of being laid out; a label placed so still widens for its text
+// around its alignment.
+//
+// The view changes only what differs from what a widget shows, and value widgets have
+// fixed sizes and paint their own background, so a poll that changes one value repaints
+// that one widget and re-lays-out nothing.
+
 #include "platform/qt/QtView.h"
 
 #include "platform/controls/Controls.h"
+#include "platform/qt/CompactStyle.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtEventLoop.h"
 
@@ -13,6 +47,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,18 +69,22 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <qdrawutil.h>
 
 #include <clocale>
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace platform::qt {
 
@@ -54,6 +93,15 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QColor toQColor(Color c) {
+    if ((c & 0xFF000000u) == clSystemColor) {
+        const QPalette pal = QApplication::palette();
+        switch (c) {
+        case clWindow: return pal.color(QPalette::Base);
+        case clWindowText: return pal.color(QPalette::WindowText);
+        case clHighlightText: return pal.color(QPalette::HighlightedText);
+        default: return pal.color(QPalette::Window);
+        }
+    }
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
 
@@ -88,24 +136,32 @@ int toVirtualKey(int key) {
     }
 }
 
-void applyFont(QWidget* w, const Control& c) {
-    QPalette pal = w->palette();
-    if (c.FontColor() != clDefault) {
-        pal.setColor(QPalette::WindowText, toQColor(c.FontColor()));
-        pal.setColor(QPalette::Text, toQColor(c.FontColor()));
-        pal.setColor(QPalette::ButtonText, toQColor(c.FontColor()));
-    }
-    if (c.BackColor() != clDefault) {
-        pal.setColor(QPalette::Window, toQColor(c.BackColor()));
-        pal.setColor(QPalette::Base, toQColor(c.BackColor()));
-        w->setAutoFillBackground(true);
-    }
-    w->setPalette(pal);
-    QFont f = w->font();
-    if (f.bold() != c.FontBold()) {
-        f.setBold(c.FontBold());
-        w->setFont(f);
-    }
+Qt::Alignment toQtAlignment(Alignment a) {
+    return a == Alignment::Right ? Qt::AlignRight : a == Alignment::Center ? Qt::AlignHCenter : Qt::AlignLeft;
+}
+
+// True (and remembers the new value) when what a widget shows must change.
+template <class T>
+bool differs(std::optional<T>& shown, const T& now) {
+    if (shown && *shown == now) return false;
+    shown = now;
+    return true;
+}
+
+// A widget that paints its whole rectangle itself: its parents are not repainted when
+// it changes. It fills with the window colour it inherits, so it blends in.
+void makeOpaque(QWidget* w) {
+    w->setAutoFillBackground(true);
+    w->setBackgroundRole(QPalette::Window);
+}
+
+// Fixed sizes: a widget whose size cannot change does not ask its parents to lay out
+// again when its content changes.
+void fixWidth(QWidget* w, int width) {
+    if (w->minimumWidth() != width || w->maximumWidth() != width) w->setFixedWidth(width);
+}
+void fixHeight(QWidget* w, int height) {
+    if (w->minimumHeight() != height || w->maximumHeight() != height) w->setFixedHeight(height);
 }
 
 } // namespace
@@ -113,10 +169,11 @@ void applyFont(QWidget* w, const Control& c) {
 class QtViewImpl;
 
 // One per control shown: builds nothing itself, keeps a widget in step with the control.
+// It remembers what it has applied and changes only what differs.
 struct Adapter {
     Adapter(QtViewImpl& v, Control& c) : view(v), control(&c) {}
     virtual ~Adapter() = default;
-    // Common state, then the kind's own.
+    // Common state, then the kind's own, then its size.
     void syncAll() {
         if (!control || !outer) return;
         // A form's window is shown by formShown; a widget not yet placed in its
@@ -124,22 +181,68 @@ struct Adapter {
         // The tab widget alone shows and hides its pages: a page shown from here
         // would paint over the current one.
         if (dynamic_cast<Form*>(control) == nullptr && dynamic_cast<TabSheet*>(control) == nullptr &&
-            outer->parentWidget() != nullptr)
+            outer->parentWidget() != nullptr && differs(shownVisible, control->Visible()))
             outer->setVisible(control->Visible());
-        outer->setEnabled(control->Enabled());
-        outer->setToolTip(q(control->Hint()));
-        // A control's width is its own: a caption label beside it comes on top.
-        QWidget* sized = inner && inner != outer && inner->parentWidget() == outer ? inner : outer;
-        if (control->Width() > 0) sized->setMinimumWidth(control->Width());
-        if (control->Height() > 0) outer->setMinimumHeight(control->Height());
-        if (inner) applyFont(inner, *control);
+        if (differs(shownEnabled, control->Enabled())) outer->setEnabled(control->Enabled());
+        if (differs(shownHint, control->Hint())) outer->setToolTip(q(control->Hint()));
+        if (inner) applyLook(inner);
         sync();
+        fit();
     }
+    // The kind's own state.
     virtual void sync() {}
+    // The kind's natural size when the form gives none; -1 leaves it to the layout.
+    virtual int naturalWidth() { return -1; }
+    virtual int naturalHeight() { return -1; }
+    // The widget whose width is the control's: the field, when a caption label comes
+    // in front of it.
+    QWidget* field() const { return inner && inner != outer && inner->parentWidget() == outer ? inner : outer; }
+    virtual void fit() {
+        if (control->Positioned()) {
+            place(QRect(control->Left(), control->Top(), control->Width(), control->Height()));
+            return;
+        }
+        const int w = control->Width() > 0 ? control->Width() : naturalWidth();
+        const int h = control->Height() > 0 ? control->Height() : naturalHeight();
+        if (w >= 0) fixWidth(field(), w);
+        if (h >= 0) fixHeight(outer, h);
+    }
+    void place(QRect r) {
+        if (r.width() <= 0) r.setWidth(outer->sizeHint().width());
+        if (r.height() <= 0) r.setHeight(outer->sizeHint().height());
+        if (differs(shownBounds, r)) outer->setGeometry(r);
+    }
+    void applyLook(QWidget* w) {
+        const std::array<std::uint32_t, 4> look{control->FontColor(), control->BackColor(),
+                                                control->FontBold() ? 1u : 0u,
+                                                static_cast<std::uint32_t>(control->FontHeight())};
+        if (!differs(shownLook, look)) return;
+        // Only what the control sets; the rest comes from the parents.
+        QPalette pal;
+        if (control->FontColor() != clDefault) {
+            for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                pal.setColor(role, toQColor(control->FontColor()));
+        }
+        if (control->BackColor() != clDefault) {
+            pal.setColor(QPalette::Window, toQColor(control->BackColor()));
+            pal.setColor(QPalette::Base, toQColor(control->BackColor()));
+            w->setAutoFillBackground(true);
+        }
+        w->setPalette(pal);
+        QFont f;
+        if (control->FontBold()) f.setBold(true);
+        if (control->FontHeight() > 0) f.setPixelSize(control->FontHeight());
+        w->setFont(f);
+    }
+
     QtViewImpl& view;
     Control* control;
     QWidget* outer = nullptr;   // what the layout holds (may carry a caption label)
     QWidget* inner = nullptr;   // the widget that takes the focus / shows the value
+    std::optional<bool> shownVisible, shownEnabled;
+    std::optional<std::string> shownHint;
+    std::optional<std::array<std::uint32_t, 4>> shownLook;
+    std::optional<QRect> shownBounds;
 };
 
 class FormWindow;
@@ -147,6 +250,7 @@ class FormWindow;
 class QtViewImpl : public ControlObserver {
 public:
     explicit QtViewImpl(Application& a) : app(a) {
+        installCompactLook();
         focusConnection = QObject::connect(qApp, &QApplication::focusChanged, qApp,
                                            [this](QWidget*, QWidget* now) { qtFocusChanged(now); });
     }
@@ -173,10 +277,11 @@ public:
     }
 
     QWidget* build(Control& control);
-    void buildChildren(Container& container, QLayout* layout);
+    void buildChildren(Container& container, QLayout* layout, QBoxLayout* bottom = nullptr);
     QLayout* makeLayout(Container& container, QWidget* owner);
     void checkChildren(Container& container);
     void forgetSubtree(Control& control);
+    void placeWindow(Form& form, QWidget* window);
 
     Adapter& add(Control& control, std::unique_ptr<Adapter> adapter) {
         Adapter& ref = *adapter;
@@ -249,21 +354,55 @@ private:
     Form& FForm;
 };
 
+// The frame the form asks for: a single, dialog or no border is exactly the client
+// size and cannot be resized or maximised; the border icons are the form's.
+Qt::WindowFlags windowFlagsOf(const Form& f) {
+    const BorderStyle border = f.FormBorderStyle();
+    Qt::WindowFlags flags = border == BorderStyle::Dialog ? Qt::Dialog : Qt::Window;
+    if (border == BorderStyle::None) return flags | Qt::FramelessWindowHint;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    const unsigned icons = f.FormBorderIcons();
+    if (icons & biSystemMenu) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        // The platform shows minimise and maximise only on a single or sizeable frame,
+        // help only without them.
+        if (border != BorderStyle::Dialog && (icons & biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
+        if (border == BorderStyle::Sizeable && (icons & biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
+        if ((icons & biHelp) && !(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)))
+            flags |= Qt::WindowContextHelpButtonHint;
+    }
+    if (f.StayOnTop()) flags |= Qt::WindowStaysOnTopHint;
+    return flags;
+}
+
 struct FormAdapter : Adapter {
     using Adapter::Adapter;
-    int shownWidth = 0, shownHeight = 0;
+    std::optional<QString> shownTitle;
+    std::optional<std::array<int, 3>> shownFrame;   // client width, height, border style
+    std::optional<Color> shownColor;
     void sync() override {
         Form& f = static_cast<Form&>(*control);
-        outer->setWindowTitle(q(f.Caption()));
-        if ((f.ClientWidth() != shownWidth || f.ClientHeight() != shownHeight) && f.ClientWidth() > 0 &&
-            f.ClientHeight() > 0) {
-            shownWidth = f.ClientWidth();
-            shownHeight = f.ClientHeight();
-            outer->resize(shownWidth, shownHeight);
+        if (differs(shownTitle, q(f.Caption()))) outer->setWindowTitle(*shownTitle);
+        if (differs(shownColor, f.BackColor())) {
+            QPalette pal;
+            if (f.BackColor() != clDefault) pal.setColor(QPalette::Window, toQColor(f.BackColor()));
+            outer->setPalette(pal);
         }
-        outer->setVisible(f.Shown());
+        const std::array<int, 3> frame{f.ClientWidth(), f.ClientHeight(), static_cast<int>(f.FormBorderStyle())};
+        if (f.ClientWidth() > 0 && f.ClientHeight() > 0 && differs(shownFrame, frame)) {
+            if (f.FormBorderStyle() == BorderStyle::Sizeable) {
+                outer->setMinimumSize(0, 0);
+                outer->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+                outer->resize(f.ClientWidth(), f.ClientHeight());
+            } else {
+                outer->setFixedSize(f.ClientWidth(), f.ClientHeight());
+            }
+        }
+        // Shown by formShown, once placed; hidden here as well as by formHidden.
+        if (!f.Shown() && outer->isVisible()) outer->hide();
         view.syncFocus(f);
     }
+    void fit() override {}
 };
 
 // ---------------------------------------------------------------------------------
@@ -273,7 +412,11 @@ struct ContainerAdapter : Adapter {
 
 struct GroupBoxAdapter : Adapter {
     using Adapter::Adapter;
-    void sync() override { static_cast<QGroupBox*>(outer)->setTitle(q(static_cast<GroupBox&>(*control).Caption())); }
+    void sync() override {
+        auto* box = static_cast<QGroupBox*>(outer);
+        const QString title = q(static_cast<GroupBox&>(*control).Caption());
+        if (box->title() != title) box->setTitle(title);
+    }
 };
 
 struct TabSheetAdapter : Adapter {
@@ -284,10 +427,11 @@ struct TabSheetAdapter : Adapter {
         int i = tabs->indexOf(outer);
         if (i < 0) return;
         // Qt reads "&&" as one '&' just like the captions were written.
-        tabs->setTabText(i, q(sheet.Caption()));
-        tabs->setTabVisible(i, sheet.TabVisible());
-        tabs->setTabEnabled(i, sheet.Enabled());
+        if (tabs->tabText(i) != q(sheet.Caption())) tabs->setTabText(i, q(sheet.Caption()));
+        if (tabs->isTabVisible(i) != sheet.TabVisible()) tabs->setTabVisible(i, sheet.TabVisible());
+        if (tabs->isTabEnabled(i) != sheet.Enabled()) tabs->setTabEnabled(i, sheet.Enabled());
     }
+    void fit() override {}
 };
 
 struct PageControlAdapter : Adapter {
@@ -295,7 +439,8 @@ struct PageControlAdapter : Adapter {
     void sync() override {
         auto& pc = static_cast<PageControl&>(*control);
         auto* tabs = static_cast<QTabWidget*>(outer);
-        if (pc.TabAlignment() == Alignment::Right) tabs->setTabPosition(QTabWidget::East);
+        const auto position = pc.TabAlignment() == Alignment::Right ? QTabWidget::East : QTabWidget::North;
+        if (tabs->tabPosition() != position) tabs->setTabPosition(position);
         if (pc.ActivePage()) {
             int i = pc.ActivePageIndex();
             if (i >= 0 && i < tabs->count() && tabs->currentIndex() != i) {
@@ -308,21 +453,54 @@ struct PageControlAdapter : Adapter {
 
 struct LabelAdapter : Adapter {
     using Adapter::Adapter;
+    int widest = 0;   // a value label never narrows: the next value re-lays-out nothing
+    Label& label() const { return static_cast<Label&>(*control); }
+    // Kept to its Width, a caption too long for it is shortened.
+    bool clipped() const { return !label().AutoSize() && !label().WordWrap() && control->Width() > 0; }
     void sync() override {
-        auto& l = static_cast<Label&>(*control);
         auto* w = static_cast<QLabel*>(inner);
-        w->setText(q(l.displayCaption()));
-        w->setWordWrap(l.WordWrap());
-        w->setAlignment(l.TextAlignment() == Alignment::Right    ? Qt::AlignRight | Qt::AlignVCenter
-                        : l.TextAlignment() == Alignment::Center ? Qt::AlignCenter
-                                                                 : Qt::AlignLeft | Qt::AlignVCenter);
+        QString text = q(label().displayCaption());
+        if (clipped()) text = w->fontMetrics().elidedText(text, Qt::ElideMiddle, control->Width());
+        if (w->text() != text) w->setText(text);
+        if (w->wordWrap() != label().WordWrap()) w->setWordWrap(label().WordWrap());
+        const Qt::Alignment align = toQtAlignment(label().TextAlignment()) | Qt::AlignVCenter;
+        if (w->alignment() != align) w->setAlignment(align);
+    }
+    int textWidth() {
+        widest = std::max(widest, inner->sizeHint().width());
+        return widest;
+    }
+    void fit() override {
+        const Label& l = label();
+        const int height = control->Height() > 0 ? control->Height() : l.WordWrap() ? -1 : inner->fontMetrics().height();
+        if (control->Positioned()) {
+            // A placed label still widens for its text, around its alignment.
+            QRect r(control->Left(), control->Top(), control->Width(), control->Height());
+            const int need = l.AutoSize() && !l.WordWrap() ? textWidth() : 0;
+            if (r.width() < need) {
+                const int grow = need - r.width();
+                const Alignment a = l.TextAlignment();
+                r.adjust(a == Alignment::Right ? -grow : a == Alignment::Center ? -grow / 2 : 0, 0,
+                         a == Alignment::Right ? 0 : a == Alignment::Center ? grow - grow / 2 : grow, 0);
+            }
+            if (r.height() <= 0) r.setHeight(height);
+            place(r);
+            return;
+        }
+        if (l.WordWrap()) {
+            if (control->Width() > 0) fixWidth(outer, control->Width());
+            if (control->Height() > 0) fixHeight(outer, control->Height());
+            return;
+        }
+        fixWidth(outer, clipped() ? control->Width() : std::max(control->Width(), textWidth()));
+        fixHeight(outer, height);
     }
 };
 
 class LedWidget : public QWidget {
 public:
     QColor color = Qt::darkGreen;
-    QSize sizeHint() const override { return {16, 16}; }
+    QSize sizeHint() const override { return {metrics::LedSize, metrics::LedSize}; }
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -336,27 +514,38 @@ protected:
 
 struct LedAdapter : Adapter {
     using Adapter::Adapter;
+    std::optional<QRgb> shownColor;
     void sync() override {
         auto& l = static_cast<Led&>(*control);
         auto* w = static_cast<LedWidget*>(inner);
-        w->color = toQColor(l.Active() ? l.OnColor() : l.OffColor());
-        w->setToolTip(q(l.Caption()));
-        w->update();
+        if (differs(shownColor, toQColor(l.Active() ? l.OnColor() : l.OffColor()).rgb())) {
+            w->color = QColor::fromRgb(*shownColor);
+            w->update();
+        }
+        if (w->toolTip() != q(l.Caption())) w->setToolTip(q(l.Caption()));
     }
+    int naturalWidth() override { return metrics::LedSize; }
+    int naturalHeight() override { return metrics::LedSize; }
 };
 
 struct ButtonAdapter : Adapter {
     using Adapter::Adapter;
     void sync() override {
         auto* b = static_cast<QPushButton*>(inner);
+        const std::string* caption = nullptr;
         if (auto* btn = dynamic_cast<Button*>(control)) {
-            b->setText(q(btn->Caption()));
+            caption = &btn->Caption();
         } else if (auto* pb = dynamic_cast<PowerButton*>(control)) {
-            b->setText(q(pb->Caption()));
-            QSignalBlocker block(b);
-            b->setChecked(pb->Active());
+            caption = &pb->Caption();
+            if (b->isChecked() != pb->Active()) {
+                QSignalBlocker block(b);
+                b->setChecked(pb->Active());
+            }
         }
+        if (caption && b->text() != q(*caption)) b->setText(q(*caption));
     }
+    int naturalWidth() override { return inner->sizeHint().width(); }
+    int naturalHeight() override { return metrics::ButtonHeight; }
 };
 
 struct CheckBoxAdapter : Adapter {
@@ -365,9 +554,11 @@ struct CheckBoxAdapter : Adapter {
         auto& c = static_cast<CheckBox&>(*control);
         auto* w = static_cast<QCheckBox*>(inner);
         QSignalBlocker block(w);
-        w->setText(q(c.Caption()));
-        w->setChecked(c.Checked());
+        if (w->text() != q(c.Caption())) w->setText(q(c.Caption()));
+        if (w->isChecked() != c.Checked()) w->setChecked(c.Checked());
     }
+    int naturalWidth() override { return inner->sizeHint().width(); }
+    int naturalHeight() override { return metrics::CheckBoxHeight; }
 };
 
 struct RadioGroupAdapter : Adapter {
@@ -378,18 +569,13 @@ struct RadioGroupAdapter : Adapter {
     void sync() override {
         auto& r = static_cast<RadioGroup&>(*control);
         auto* box = static_cast<QGroupBox*>(outer);
-        box->setTitle(q(r.Caption()));
+        if (box->title() != q(r.Caption())) box->setTitle(q(r.Caption()));
         if (r.Items() != shownItems || r.Columns() != shownColumns) rebuild(r, box);
         for (QAbstractButton* b : group->buttons()) {
+            if (b->isChecked() == (group->id(b) == r.ItemIndex())) continue;
             QSignalBlocker block(b);
+            if (r.ItemIndex() < 0) group->setExclusive(false);
             b->setChecked(group->id(b) == r.ItemIndex());
-        }
-        if (r.ItemIndex() < 0) {
-            group->setExclusive(false);
-            for (QAbstractButton* b : group->buttons()) {
-                QSignalBlocker block(b);
-                b->setChecked(false);
-            }
             group->setExclusive(true);
         }
     }
@@ -404,17 +590,31 @@ struct RadioGroupAdapter : Adapter {
         for (int i = 0; i < static_cast<int>(r.Items().size()); ++i) {
             auto* b = new QRadioButton(q(r.Items()[static_cast<std::size_t>(i)]), box);
             b->setFocusPolicy(Qt::TabFocus);
+            makeOpaque(b);
+            fixHeight(b, metrics::CheckBoxHeight);
             group->addButton(b, i);
-            grid->addWidget(b, rows ? i % rows : 0, rows ? i / rows : 0);
+            grid->addWidget(b, rows ? i % rows : 0, rows ? i / rows : 0, Qt::AlignLeft | Qt::AlignVCenter);
         }
         shownItems = r.Items();
         shownColumns = r.Columns();
     }
 };
 
-struct ComboBoxAdapter : Adapter {
+// A field with an optional caption label in front of it (edits, combo boxes).
+struct CaptionedAdapter : Adapter {
     using Adapter::Adapter;
     QLabel* caption = nullptr;
+    QHBoxLayout* row = nullptr;
+    void showCaption(const std::string& text, int margin) {
+        if (caption->text() != q(text)) caption->setText(q(text));
+        if (caption->isHidden() != text.empty()) caption->setVisible(!text.empty());
+        if (row->spacing() != margin) row->setSpacing(margin);
+    }
+    int naturalHeight() override { return metrics::EditHeight; }
+};
+
+struct ComboBoxAdapter : CaptionedAdapter {
+    using CaptionedAdapter::CaptionedAdapter;
     std::vector<std::string> shownItems;
     void sync() override {
         auto& c = static_cast<ComboBox&>(*control);
@@ -425,12 +625,10 @@ struct ComboBoxAdapter : Adapter {
             for (const auto& item : c.Items()) w->addItem(q(item));
             shownItems = c.Items();
         }
-        w->setCurrentIndex(c.ItemIndex());
-        if (caption) {
-            caption->setText(q(c.LabelCaption()));
-            caption->setVisible(!c.LabelCaption().empty());
-        }
+        if (w->currentIndex() != c.ItemIndex()) w->setCurrentIndex(c.ItemIndex());
+        showCaption(c.LabelCaption(), metrics::Spacing);
     }
+    int naturalWidth() override { return inner->sizeHint().width(); }
 };
 
 // The person's keys go through the control (OnKeyPress, filter, MaxLength); the
@@ -446,8 +644,13 @@ public:
         QSignalBlocker block(this);
         const QString text = q(FEdit.Text());
         if (QLineEdit::text() != text) setText(text);
-        if (FEdit.SelLength() > 0) setSelection(FEdit.SelStart(), FEdit.SelLength());
-        else setCursorPosition(FEdit.SelStart());
+        // Only a caret or selection that moved is set again (each set repaints).
+        if (FEdit.SelLength() > 0) {
+            if (selectionStart() != FEdit.SelStart() || selectedText().size() != FEdit.SelLength())
+                setSelection(FEdit.SelStart(), FEdit.SelLength());
+        } else if (hasSelectedText() || cursorPosition() != FEdit.SelStart()) {
+            setCursorPosition(FEdit.SelStart());
+        }
     }
     void push() {
         if (hasSelectedText()) FEdit.setSelection(selectionStart(), static_cast<int>(selectedText().size()));
@@ -503,32 +706,85 @@ private:
     Edit& FEdit;
 };
 
-struct EditAdapter : Adapter {
-    using Adapter::Adapter;
-    QLabel* caption = nullptr;
-    QHBoxLayout* row = nullptr;
+namespace {
+// Room a line edit needs to show `text` whole: the text, the caret, the glyphs' overhang
+// at the right, the edit's inner margins and the style's frame.
+int lineEditWidthFor(const QLineEdit& line, const QString& text) {
+    const QFontMetrics fm = line.fontMetrics();
+    QStyleOptionFrame opt;
+    opt.initFrom(&line);
+    opt.rect = QRect(0, 0, 200, metrics::EditHeight);
+    opt.lineWidth = line.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, &line);
+    const QRect contents = line.style()->subElementRect(QStyle::SE_LineEditContents, &opt, &line);
+    const QMargins margins = line.textMargins();
+    const int chrome = 200 - contents.width() + margins.left() + margins.right() + 2 * 2;   // 2: inner margin
+    return fm.horizontalAdvance(text) + 1 + std::max(0, -fm.minRightBearing()) + chrome;
+}
+
+// The widest character an edit of this type accepts.
+QChar widestChar(const QFontMetrics& fm, EditType type) {
+    QString set = QStringLiteral("0123456789");
+    if (type == EditType::Hex) set += QStringLiteral("ABCDEF");
+    QChar widest = set[0];
+    for (QChar c : set)
+        if (fm.horizontalAdvance(c) > fm.horizontalAdvance(widest)) widest = c;
+    return widest;
+}
+} // namespace
+
+struct EditAdapter : CaptionedAdapter {
+    using CaptionedAdapter::CaptionedAdapter;
+    std::optional<bool> shownReadOnly, shownPassword;
+    std::optional<Alignment> shownAlignment;
     ~EditAdapter() override {
         if (inner) static_cast<ModelLineEdit*>(inner)->alive = false;
     }
     void sync() override {
         auto& e = static_cast<Edit&>(*control);
         auto* w = static_cast<ModelLineEdit*>(inner);
-        w->setReadOnly(e.ReadOnly());
-        w->setEchoMode(e.PasswordMode() ? QLineEdit::Password : QLineEdit::Normal);
-        w->setAlignment(e.TextAlignment() == Alignment::Right    ? Qt::AlignRight
-                        : e.TextAlignment() == Alignment::Center ? Qt::AlignHCenter
-                                                                 : Qt::AlignLeft);
+        if (differs(shownReadOnly, e.ReadOnly())) w->setReadOnly(e.ReadOnly());
+        if (differs(shownPassword, e.PasswordMode()))
+            w->setEchoMode(e.PasswordMode() ? QLineEdit::Password : QLineEdit::Normal);
+        if (differs(shownAlignment, e.TextAlignment())) w->setAlignment(toQtAlignment(e.TextAlignment()));
         w->pull();
-        if (caption) {
-            caption->setText(q(e.LabelCaption()));
-            caption->setVisible(!e.LabelCaption().empty());
-            row->setSpacing(e.LabelMargin());
+        showCaption(e.LabelCaption(), e.LabelMargin());
+    }
+    // As wide as the longest value the edit accepts; an edit without a limit takes
+    // what the layout gives it. Worked out again only when what it depends on changes.
+    std::optional<std::array<int, 4>> widthFor;
+    int width = -1;
+    int naturalWidth() override {
+        auto& e = static_cast<Edit&>(*control);
+        const std::array<int, 4> key{e.MaxLength(), static_cast<int>(e.Type()), e.Signed() ? 1 : 0,
+                                     inner->fontMetrics().height()};
+        if (differs(widthFor, key)) width = longestValueWidth(e);
+        return width;
+    }
+    int longestValueWidth(Edit& e) {
+        auto* line = static_cast<QLineEdit*>(inner);
+        QString longest;
+        if (dynamic_cast<IPEdit*>(&e)) {
+            longest = QStringLiteral("255.255.255.255");
+        } else if (auto* mask = dynamic_cast<MaskEdit*>(&e)) {
+            longest = q(mask->emptyText());
+            longest.replace(QLatin1Char(' '), widestChar(line->fontMetrics(), EditType::Numeric));
+        } else if (e.MaxLength() > 0) {
+            const QFontMetrics fm = line->fontMetrics();
+            if (e.Type() == EditType::String)
+                return lineEditWidthFor(*line, QString()) + e.MaxLength() * fm.averageCharWidth();
+            // A value shown from code may carry a sign in front of its digits.
+            longest = QString(e.MaxLength() + (e.Signed() ? 1 : 0), widestChar(fm, e.Type()));
+        } else {
+            return -1;
         }
+        return lineEditWidthFor(*line, longest);
     }
 };
 
 struct UpDownAdapter : Adapter {
     using Adapter::Adapter;
+    int naturalWidth() override { return 15; }
+    int naturalHeight() override { return metrics::EditHeight; }
 };
 
 struct MemoAdapter : Adapter {
@@ -575,11 +831,12 @@ struct ProgressAdapter : Adapter {
     void sync() override {
         auto& p = static_cast<ProgressBar&>(*control);
         auto* w = static_cast<QProgressBar*>(inner);
-        w->setRange(p.Min(), std::max(p.Min(), p.Max()));
-        w->setValue(p.Position());
-        w->setTextVisible(p.ShowPercentage());
-        w->setFormat(QStringLiteral("%p%"));
+        const int max = std::max(p.Min(), p.Max());
+        if (w->minimum() != p.Min() || w->maximum() != max) w->setRange(p.Min(), max);
+        if (w->value() != p.Position()) w->setValue(p.Position());
+        if (w->isTextVisible() != p.ShowPercentage()) w->setTextVisible(p.ShowPercentage());
     }
+    int naturalHeight() override { return metrics::ProgressHeight; }
 };
 
 struct StopwatchAdapter : Adapter {
@@ -587,41 +844,91 @@ struct StopwatchAdapter : Adapter {
     QTimer* ticker = nullptr;
     void sync() override {
         auto& s = static_cast<Stopwatch&>(*control);
-        static_cast<QLabel*>(inner)->setText(q(s.Text()));
+        auto* w = static_cast<QLabel*>(inner);
+        if (w->text() != q(s.Text())) w->setText(q(s.Text()));
         if (s.Running() && !ticker->isActive()) ticker->start(250);
         if (!s.Running()) ticker->stop();
+    }
+    int naturalWidth() override {
+        auto* w = static_cast<QLabel*>(inner);
+        return w->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 2 * w->frameWidth() + 8;
+    }
+    int naturalHeight() override { return metrics::EditHeight; }
+};
+
+// The status bar draws its panels itself: a new text repaints that panel only, and
+// nothing is laid out again. A right-to-left bar reads its texts right to left, each
+// from its panel's right edge; the panels keep their order.
+class StatusBarWidget : public QWidget {
+public:
+    std::vector<StatusPanel> panels;
+    QString simpleText;
+    bool rightToLeft = false;
+
+    QSize sizeHint() const override { return {200, metrics::StatusBarHeight}; }
+    // Left to right; the last panel takes what is left of the bar.
+    QRect panelRect(std::size_t index) const {
+        int x = 0;
+        for (std::size_t k = 0; k < index && k < panels.size(); ++k) x += panels[k].Width;
+        const int w = index + 1 >= panels.size() ? std::max(width() - x, 0) : panels[index].Width;
+        return {x, 0, w, height()};
+    }
+    // Where a panel's text goes (inside its sunken frame).
+    static QRect textRect(const QRect& panel) { return panel.adjusted(4, 3, -5, -1); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        if (panels.empty()) {
+            drawPanel(p, rect(), simpleText, Alignment::Left);
+            return;
+        }
+        for (std::size_t i = 0; i < panels.size(); ++i) {
+            const QRect r = panelRect(i);
+            if (r.intersects(event->rect())) drawPanel(p, r, q(panels[i].Text), panels[i].TextAlignment);
+        }
+    }
+
+private:
+    void drawPanel(QPainter& p, const QRect& r, const QString& text, Alignment alignment) {
+        qDrawShadePanel(&p, r.adjusted(0, 2, -2, 0), palette(), true, 1);
+        QTextOption option(toQtAlignment(alignment) | Qt::AlignVCenter);
+        option.setWrapMode(QTextOption::NoWrap);
+        // Right to left, "left" is the panel's right edge.
+        option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        const QRect t = textRect(r);
+        p.save();
+        p.setClipRect(t);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        p.drawText(QRectF(t), text, option);
+        p.restore();
     }
 };
 
 struct StatusBarAdapter : Adapter {
     using Adapter::Adapter;
-    std::vector<QLabel*> panels;
     void sync() override {
         auto& s = static_cast<StatusBar&>(*control);
-        auto* layout = static_cast<QHBoxLayout*>(outer->layout());
-        std::size_t wanted = std::max<std::size_t>(1, s.Panels().size());
-        while (panels.size() < wanted) {
-            auto* l = new QLabel(outer);
-            l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            layout->addWidget(l);
-            panels.push_back(l);
-        }
-        while (panels.size() > wanted) {
-            delete panels.back();
-            panels.pop_back();
-        }
-        if (s.Panels().empty()) {
-            panels[0]->setText(q(s.SimpleText()));
+        auto* w = static_cast<StatusBarWidget*>(outer);
+        const auto& now = s.Panels();
+        bool layoutChanged = now.size() != w->panels.size() || w->rightToLeft != s.RightToLeft() ||
+                             w->simpleText != q(s.SimpleText());
+        for (std::size_t i = 0; !layoutChanged && i < now.size(); ++i)
+            layoutChanged = now[i].Width != w->panels[i].Width || now[i].TextAlignment != w->panels[i].TextAlignment;
+        if (layoutChanged) {
+            w->panels = now;
+            w->rightToLeft = s.RightToLeft();
+            w->simpleText = q(s.SimpleText());
+            w->update();
             return;
         }
-        for (std::size_t i = 0; i < panels.size(); ++i) {
-            const StatusPanel& p = s.Panels()[i];
-            panels[i]->setText(q(p.Text));
-            const bool last = i + 1 == panels.size();
-            if (!last) panels[i]->setFixedWidth(p.Width);
-            layout->setStretch(static_cast<int>(i), last ? 1 : 0);
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (now[i].Text == w->panels[i].Text) continue;
+            w->panels[i].Text = now[i].Text;
+            w->update(w->panelRect(i));
         }
     }
+    int naturalHeight() override { return metrics::StatusBarHeight; }
 };
 
 struct ScrollBarAdapter : Adapter {
@@ -639,14 +946,15 @@ struct ScrollBarAdapter : Adapter {
 
 struct ImageAdapter : Adapter {
     using Adapter::Adapter;
-    const Picture* shown = nullptr;
-    std::size_t shownSize = 0;
+    std::optional<std::array<std::intptr_t, 3>> shownPicture;
     void sync() override {
         auto& img = static_cast<Image&>(*control);
         auto* w = static_cast<QLabel*>(inner);
-        w->setScaledContents(img.Stretch());
-        w->setAlignment(img.Center() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+        if (w->hasScaledContents() != img.Stretch()) w->setScaledContents(img.Stretch());
+        const Qt::Alignment align = img.Center() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop;
+        if (w->alignment() != align) w->setAlignment(align);
         const Picture& p = img.picture();
+        if (!differs(shownPicture, {reinterpret_cast<std::intptr_t>(p.rgb.data()), p.width, p.height})) return;
         if (p.empty()) {
             w->clear();
             return;
@@ -654,6 +962,8 @@ struct ImageAdapter : Adapter {
         QImage qi(p.rgb.data(), p.width, p.height, p.width * 3, QImage::Format_RGB888);
         w->setPixmap(QPixmap::fromImage(qi.copy()));
     }
+    int naturalWidth() override { return std::max(1, static_cast<Image&>(*control).picture().width); }
+    int naturalHeight() override { return std::max(1, static_cast<Image&>(*control).picture().height); }
 };
 
 class ModelChartView;
@@ -670,6 +980,9 @@ struct ChartAdapter : Adapter {
         if (!pending->isActive()) pending->start(40);   // many points arrive together
     }
     void refresh();
+    // Grid lines and labels for the plot's present size.
+    void updateTicks();
+    static void applyTicks(QValueAxis* axis, double increment, int maxIntervals);
 };
 
 // Mouse zoom (drag right-down; drag left-up undoes) and panning (right button).
@@ -812,16 +1125,49 @@ void ChartAdapter::refresh() {
         axisX->setRange(bx.Minimum(), bx.Maximum());
         axisY->setRange(ly.Minimum(), ly.Maximum());
     }
-    auto ticks = [](const ChartAxis& a) {
-        if (a.Increment() <= 0) return 5;
-        double n = (a.Maximum() - a.Minimum()) / a.Increment() + 1;
-        return static_cast<int>(std::clamp(n, 2.0, 11.0));
-    };
-    axisX->setTickCount(ticks(bx));
-    axisY->setTickCount(ticks(ly));
-    axisX->setLabelFormat("%g");
-    axisY->setLabelFormat("%g");
+    updateTicks();
 }
+
+void ChartAdapter::updateTicks() {
+    if (!control) return;
+    auto& c = static_cast<Chart&>(*control);
+    // As many intervals as labels fit without overlapping (Qt elides them otherwise).
+    const QRectF plot = chart->plotArea();
+    const int lineHeight = QFontMetrics(axisY->labelsFont()).height();
+    const int labelWidth = QFontMetrics(axisX->labelsFont()).horizontalAdvance(QStringLiteral("00000"));
+    const int rows = plot.height() > 0 ? static_cast<int>(plot.height() / (lineHeight * 1.8)) : 10;
+    const int columns = plot.width() > 0 ? static_cast<int>(plot.width() / labelWidth) : 10;
+    applyTicks(axisX, c.BottomAxis().Increment(), std::clamp(columns, 1, 10));
+    applyTicks(axisY, c.LeftAxis().Increment(), std::clamp(rows, 1, 10));
+}
+
+// Grid lines at multiples of the axis' increment (or of a round step when it has none),
+// widened by 2, 5, 10, ... until at most maxIntervals show, so that every label fits.
+void ChartAdapter::applyTicks(QValueAxis* axis, double increment, int maxIntervals) {
+    const double range = axis->max() - axis->min();
+    if (!(range > 0)) {
+        axis->setTickType(QValueAxis::TicksFixed);
+        axis->setTickCount(2);
+        return;
+    }
+    double step = increment;
+    if (!(step > 0)) {
+        step = std::pow(10.0, std::floor(std::log10(range / 8)));
+        if (step * 5 < range / 8) step *= 5;
+        else if (step * 2 < range / 8) step *= 2;
+    }
+    const double widen[] = {1, 2, 5};
+    double base = step;
+    for (int i = 1; range / step > maxIntervals && i < 30; ++i) {
+        if (i % 3 == 0) base *= 10;
+        step = base * widen[i % 3];
+    }
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(step);
+    axis->setLabelFormat("%g");
+}
+
 
 // ---------------------------------------------------------------------------------
 QLayout* QtViewImpl::makeLayout(Container& container, QWidget* owner) {
@@ -837,13 +1183,36 @@ QLayout* QtViewImpl::makeLayout(Container& container, QWidget* owner) {
 }
 
 namespace {
-// Controls that should take the room left in their box.
-bool expands(const Control* c) {
-    return dynamic_cast<const Chart*>(c) || dynamic_cast<const Memo*>(c) || dynamic_cast<const PageControl*>(c);
+// Controls that take the room left in their box in a direction (a scroll bar along its
+// length only), and boxes that hold one.
+bool expands(const Control* c, Qt::Orientations along = Qt::Horizontal | Qt::Vertical) {
+    if (dynamic_cast<const Chart*>(c) || dynamic_cast<const Memo*>(c) || dynamic_cast<const PageControl*>(c))
+        return true;
+    if (auto* bar = dynamic_cast<const ScrollBar*>(c))
+        return (along & (bar->Kind() == ScrollBarKind::Horizontal ? Qt::Horizontal : Qt::Vertical)) != 0;
+    if (auto* container = dynamic_cast<const Container*>(c))
+        for (const Control* child : container->children())
+            if (child->Visible() && !child->Positioned() && expands(child, along)) return true;
+    return false;
+}
+// A field with a caption label in front: it fills its cell, the caption takes the
+// room, so the fields of a column line up at its right edge.
+bool captioned(const Control* c) { return dynamic_cast<const Edit*>(c) || dynamic_cast<const ComboBox*>(c); }
+// Where a control of fixed size sits in the room its row, column or grid cell gives it:
+// at the left (a label where its alignment says), in the middle of a row's height.
+// Boxes and captioned fields fill their room.
+Qt::Alignment cellAlignment(const Control* c, bool inRow) {
+    if (dynamic_cast<const Panel*>(c) && !expands(c)) return inRow ? Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop;
+    if (dynamic_cast<const Container*>(c) || dynamic_cast<const RadioGroup*>(c) ||
+        dynamic_cast<const ProgressBar*>(c) || captioned(c) || expands(c))
+        return {};
+    Qt::Alignment horizontal = Qt::AlignLeft;
+    if (auto* label = dynamic_cast<const Label*>(c)) horizontal = toQtAlignment(label->TextAlignment());
+    return inRow ? Qt::AlignVCenter : horizontal | Qt::AlignVCenter;
 }
 } // namespace
 
-void QtViewImpl::buildChildren(Container& container, QLayout* layout) {
+void QtViewImpl::buildChildren(Container& container, QLayout* layout, QBoxLayout* bottom) {
     int index = 0;
     bool anyExpanding = false;
     for (Control* child : container.children()) {
@@ -855,21 +1224,39 @@ void QtViewImpl::buildChildren(Container& container, QLayout* layout) {
             continue;
         }
         QWidget* w = build(*child);
-        if (auto* grid = dynamic_cast<QGridLayout*>(layout)) {
+        auto it = adapters.find(child);
+        if (child->Positioned()) {
+            // Placed by its adapter, over whatever the layout puts there.
+            w->setParent(layout->parentWidget());
+            if (it != adapters.end()) it->second->syncAll();
+            w->raise();
+            continue;
+        }
+        if (bottom && dynamic_cast<StatusBar*>(child)) {
+            bottom->addWidget(w);   // the whole width of the window, at its bottom
+        } else if (auto* grid = dynamic_cast<QGridLayout*>(layout)) {
             const int cols = std::max(1, container.Columns());
-            grid->addWidget(w, index / cols, index % cols);
+            grid->addWidget(w, index / cols, index % cols, cellAlignment(child, false));
         } else if (auto* box = dynamic_cast<QBoxLayout*>(layout)) {
-            box->addWidget(w, expands(child) ? 1 : 0);
+            const bool row = dynamic_cast<QHBoxLayout*>(box) != nullptr;
+            box->addWidget(w, expands(child, row ? Qt::Horizontal : Qt::Vertical) ? 1 : 0, cellAlignment(child, row));
         } else {
             layout->addWidget(w);
         }
-        anyExpanding = anyExpanding || expands(child);
-        if (auto it = adapters.find(child); it != adapters.end()) it->second->syncAll();
+        anyExpanding = anyExpanding ||
+                       expands(child, container.layout() == Container::Layout::Row ? Qt::Horizontal : Qt::Vertical);
+        if (it != adapters.end()) it->second->syncAll();
         ++index;
     }
-    // Boxes keep their controls at the top unless one of them takes the room.
+    // Boxes keep their controls at the top and at the left unless one of them takes the room.
     if (auto* box = dynamic_cast<QVBoxLayout*>(layout); box && !anyExpanding && dynamic_cast<Panel*>(&container) == nullptr)
         box->addStretch(1);
+    if (auto* row = dynamic_cast<QHBoxLayout*>(layout); row && !anyExpanding) row->addStretch(1);
+    if (auto* grid = dynamic_cast<QGridLayout*>(layout)) {
+        grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, grid->columnCount());
+        if (dynamic_cast<Panel*>(&container) == nullptr)
+            grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0);
+    }
     childCount[&container] = container.children().size();
 }
 
@@ -891,7 +1278,10 @@ void QtViewImpl::checkChildren(Container& container) {
     if (it == adapters.end()) return;
     // Controls were added or removed after the window was built: rebuild this box.
     QWidget* owner = it->second->outer;
-    for (Control* child : container.children()) forgetSubtree(*child);
+    for (Control* child : container.children()) {
+        if (auto c = adapters.find(child); c != adapters.end() && c->second->outer) c->second->outer->deleteLater();
+        forgetSubtree(*child);
+    }
     QLayout* old = owner->layout();
     if (old) {
         while (QLayoutItem* item = old->takeAt(0)) {
@@ -950,6 +1340,10 @@ QWidget* QtViewImpl::build(Control& control) {
     }
     if (auto* ct = dynamic_cast<Container*>(&control)) {
         auto* w = new QWidget();
+        // A row, column or grid is as large as its controls, unless one of them takes
+        // the room (so a row in a grid's cell does not push the next column away).
+        w->setSizePolicy(expands(ct, Qt::Horizontal) ? QSizePolicy::Preferred : QSizePolicy::Maximum,
+                         expands(ct, Qt::Vertical) ? QSizePolicy::Preferred : QSizePolicy::Maximum);
         QLayout* layout = makeLayout(*ct, w);
         auto a = std::make_unique<ContainerAdapter>(*this, control);
         a->outer = w;
@@ -965,8 +1359,9 @@ QWidget* QtViewImpl::build(Control& control) {
         auto* caption = new QLabel(box);
         auto* line = new ModelLineEdit(*e, box);
         line->setFocusPolicy(Qt::StrongFocus);
-        row->addWidget(caption);
-        row->addWidget(line, 1);
+        makeOpaque(line);
+        row->addWidget(caption, 1);
+        row->addWidget(line, 0, Qt::AlignLeft);
         auto a = std::make_unique<EditAdapter>(*this, control);
         a->caption = caption;
         a->row = row;
@@ -1023,8 +1418,9 @@ QWidget* QtViewImpl::build(Control& control) {
         auto* caption = new QLabel(box);
         auto* w = new QComboBox(box);
         w->setFocusPolicy(Qt::TabFocus);
-        row->addWidget(caption);
-        row->addWidget(w, 1);
+        makeOpaque(w);
+        row->addWidget(caption, 1);
+        row->addWidget(w, 0, Qt::AlignLeft);
         QObject::connect(w, &QComboBox::activated, w, [this, combo](int index) {
             if (adapters.find(combo) == adapters.end()) return;
             combo->selectItem(index);
@@ -1032,6 +1428,7 @@ QWidget* QtViewImpl::build(Control& control) {
         });
         auto a = std::make_unique<ComboBoxAdapter>(*this, control);
         a->caption = caption;
+        a->row = row;
         adapter = std::move(a);
         outer = box;
         inner = w;
@@ -1041,14 +1438,13 @@ QWidget* QtViewImpl::build(Control& control) {
         outer = inner = w;
     } else if (dynamic_cast<Led*>(&control)) {
         auto* w = new LedWidget();
-        w->setFixedSize(16, 16);
         adapter = std::make_unique<LedAdapter>(*this, control);
         outer = inner = w;
     } else if (auto* ud = dynamic_cast<UpDown*>(&control)) {
         auto* box = new QWidget();
         auto* col = new QVBoxLayout(box);
         col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
+        col->setSpacing(1);
         auto* up = new QToolButton(box);
         auto* down = new QToolButton(box);
         up->setArrowType(Qt::UpArrow);
@@ -1056,7 +1452,7 @@ QWidget* QtViewImpl::build(Control& control) {
         for (QToolButton* t : {up, down}) {
             t->setFocusPolicy(Qt::NoFocus);
             t->setAutoRepeat(true);
-            t->setFixedSize(18, 12);
+            t->setFixedSize(15, 10);
             col->addWidget(t);
         }
         QObject::connect(up, &QToolButton::clicked, box, [this, ud] {
@@ -1082,23 +1478,22 @@ QWidget* QtViewImpl::build(Control& control) {
         outer = inner = w;
     } else if (dynamic_cast<ProgressBar*>(&control)) {
         auto* w = new QProgressBar();
+        w->setFormat(QStringLiteral("%p%"));
         adapter = std::make_unique<ProgressAdapter>(*this, control);
         outer = inner = w;
     } else if (auto* sw = dynamic_cast<Stopwatch*>(&control)) {
         auto* w = new QLabel();
         w->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        w->setAlignment(Qt::AlignCenter);
         auto a = std::make_unique<StopwatchAdapter>(*this, control);
         a->ticker = new QTimer(w);
         QObject::connect(a->ticker, &QTimer::timeout, w, [this, sw, w] {
-            if (adapters.find(sw) != adapters.end()) w->setText(q(sw->Text()));
+            if (adapters.find(sw) != adapters.end() && w->text() != q(sw->Text())) w->setText(q(sw->Text()));
         });
         adapter = std::move(a);
         outer = inner = w;
     } else if (dynamic_cast<StatusBar*>(&control)) {
-        auto* w = new QWidget();
-        auto* row = new QHBoxLayout(w);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(2);
+        auto* w = new StatusBarWidget();
         adapter = std::make_unique<StatusBarAdapter>(*this, control);
         outer = w;
         inner = nullptr;
@@ -1143,6 +1538,25 @@ QWidget* QtViewImpl::build(Control& control) {
         chart->addAxis(a->axisY, Qt::AlignLeft);
         auto* w = new ModelChartView(chart, *ch, nullptr);
         w->setMinimumSize(200, 120);
+        // Strip charts are stacked in small windows: the plot gets the room, the title
+        // and the axes the window's own font, the legend the right-hand side.
+        chart->setMargins(QMargins(4, 0, 4, 0));
+        chart->layout()->setContentsMargins(0, 0, 0, 0);
+        chart->setBackgroundRoundness(0);
+        QFont titleFont = w->font();
+        titleFont.setBold(true);
+        chart->setTitleFont(titleFont);
+        QFont legendFont = w->font();
+        if (legendFont.pointSizeF() > 0) legendFont.setPointSizeF(legendFont.pointSizeF() * 0.85);
+        else legendFont.setPixelSize(std::max(8, legendFont.pixelSize() * 85 / 100));
+        chart->legend()->setFont(legendFont);
+        chart->legend()->setAlignment(Qt::AlignRight);
+        chart->legend()->setContentsMargins(0, 0, 0, 0);
+        a->axisX->setLabelsFont(w->font());
+        a->axisY->setLabelsFont(w->font());
+        QObject::connect(chart, &QChart::plotAreaChanged, w, [this, ch, raw = a.get()] {
+            if (adapters.find(ch) != adapters.end()) raw->updateTicks();
+        });
         a->pending = new QTimer(w);
         a->pending->setSingleShot(true);
         ChartAdapter* raw = a.get();
@@ -1156,6 +1570,12 @@ QWidget* QtViewImpl::build(Control& control) {
         outer = new QWidget();
         adapter = std::make_unique<ContainerAdapter>(*this, control);
     }
+    // Value widgets paint their own background: a new value repaints them alone.
+    if (dynamic_cast<Label*>(&control) || dynamic_cast<Led*>(&control) || dynamic_cast<CheckBox*>(&control) ||
+        dynamic_cast<Button*>(&control) || dynamic_cast<PowerButton*>(&control) ||
+        dynamic_cast<ProgressBar*>(&control) || dynamic_cast<Stopwatch*>(&control) ||
+        dynamic_cast<StatusBar*>(&control) || dynamic_cast<Image*>(&control))
+        makeOpaque(outer);
     adapter->outer = outer;
     adapter->inner = inner;
     Adapter& ref = add(control, std::move(adapter));
@@ -1170,33 +1590,47 @@ QtView::~QtView() {
     if (FImpl->app.view() == this) FImpl->app.setView(nullptr);
 }
 
+// Centred as the form asks: on the screen, or on the main window.
+void QtViewImpl::placeWindow(Form& form, QWidget* window) {
+    if (form.Position() == FormPosition::Designed) return;
+    QRect area;
+    if (form.Position() == FormPosition::MainFormCenter && app.MainForm() && app.MainForm() != &form) {
+        auto main = windows.find(app.MainForm());
+        if (main != windows.end() && main->second->isVisible()) area = main->second->frameGeometry();
+    }
+    if (!area.isValid()) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen) return;
+        area = screen->availableGeometry();
+    }
+    const QSize size = window->frameGeometry().size();
+    window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
 void QtView::formShown(Form& form) {
     auto it = FImpl->windows.find(&form);
-    if (it == FImpl->windows.end()) {
+    const bool created = it == FImpl->windows.end();
+    if (created) {
         auto window = std::make_unique<FormWindow>(*FImpl, form);
-        QLayout* layout = FImpl->makeLayout(form, window.get());
+        // The form's controls in its client area; a status bar below them, the whole
+        // width of the window.
+        auto* frame = new QVBoxLayout(window.get());
+        frame->setContentsMargins(0, 0, 0, 0);
+        frame->setSpacing(0);
+        auto* client = new QWidget(window.get());
+        frame->addWidget(client, 1);
+        QLayout* layout = FImpl->makeLayout(form, client);
         auto a = std::make_unique<FormAdapter>(*FImpl, form);
         a->outer = window.get();
         FImpl->add(form, std::move(a));
-        FImpl->buildChildren(form, layout);
-        Qt::WindowFlags flags = Qt::Window;
-        if (form.FormBorderStyle() == BorderStyle::Dialog) flags = Qt::Dialog;
-        if (form.FormBorderStyle() == BorderStyle::None) flags |= Qt::FramelessWindowHint;
-        if (form.StayOnTop()) flags |= Qt::WindowStaysOnTopHint;
-        window->setWindowFlags(flags);
-        window->setWindowTitle(q(form.Caption()));
-        if (form.ClientWidth() > 0 && form.ClientHeight() > 0) window->resize(form.ClientWidth(), form.ClientHeight());
-        if (form.Position() != FormPosition::Designed) {
-            if (QScreen* screen = QGuiApplication::primaryScreen()) {
-                QRect area = screen->availableGeometry();
-                QSize size = window->size().expandedTo(window->sizeHint());
-                window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
-            }
-        }
+        FImpl->buildChildren(form, layout, frame);
+        window->setWindowFlags(windowFlagsOf(form));
         it = FImpl->windows.emplace(&form, std::move(window)).first;
     }
     QWidget* w = it->second.get();
     w->setWindowModality(form.Modal() ? Qt::ApplicationModal : Qt::NonModal);
+    if (auto a = FImpl->adapters.find(&form); a != FImpl->adapters.end()) a->second->syncAll();
+    if (created) FImpl->placeWindow(form, w);
     w->show();
     w->raise();
     w->activateWindow();

@@ -141,6 +141,35 @@ TEST_F(QuorvelForm, CloseWithEmptyPeriodOrAddressStillClosesAndKeepsTheOldValue)
     EXPECT_TRUE(dialogs.empty());
 }
 
+// The settings cannot be written (the test runs as root, so the folder is taken away
+// or the file's name is taken by a folder rather than made read-only): the operator is
+// warned once, and the program still ends.
+TEST_F(QuorvelForm, CloseWarnsWhenTheIniCannotBeWrittenAndStillEnds)
+{
+    for (const bool folderGone : {true, false}) {
+        SCOPED_TRACE(folderGone ? "ini folder gone" : "Quorvel.ini is a folder");
+        const std::filesystem::path iniDir = dir / (folderGone ? "gone" : "taken");
+        std::filesystem::create_directories(iniDir);
+        std::filesystem::current_path(iniDir);
+        if (!folderGone)
+            std::filesystem::create_directories(iniDir / "Quorvel.ini" / "inside");
+        dialogs.clear();
+        TestForm& f = start();
+        std::filesystem::current_path(dir);
+        if (folderGone)
+            std::filesystem::remove_all(iniDir);
+        f.closeBox();
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        const auto box = dialogs.messages().front();
+        EXPECT_EQ(box.text.rfind("The settings could not be saved: ", 0), 0u) << box.text;
+        EXPECT_NE(box.text.find("Quorvel.ini"), std::string::npos) << box.text;
+        EXPECT_EQ(box.caption, "Warning");
+        EXPECT_EQ(box.icon, platform::MsgIcon::Warning);
+        EXPECT_TRUE(app->Terminated());
+        app.reset();
+    }
+}
+
 TEST_F(QuorvelForm, BoardTypeKeysOffline)
 {
     TestForm& f = start();
@@ -331,4 +360,46 @@ TEST_F(QuorvelForm, ErrorWindowOutlivingTheMainWindowIsHarmless)
     window->closeBox();
     loop.runPending();
     EXPECT_EQ(quorvel::ErrorForm, nullptr);
+}
+
+TEST_F(QuorvelForm, SettingEditsStartWithTheirDefaultTextsAndWriteNothing)
+{
+    TestForm& f = start();
+    const std::string zero = std::string("0") + platform::decimalSeparator() + "0";
+    const struct {
+        platform::Edit& edit;
+        std::string text;
+    } texts[] = {
+        {f.SupplyAirAdvEdit, "0"},    {f.AntiFreezingAdvEdit, "0"}, {f.DeltaTAdvEdit, zero},
+        {f.SensorNoAdvEdit, "1"},     {f.ReturnSNAdvEdit, "1"},     {f.AntiFreezingSNAdvEdit, "0"},
+        {f.OutNoAdvEdit, "1"},        {f.SpeedAdvEdit, "1"},        {f.T1AdvEdit, "1"},
+        {f.T3AdvEdit, "1"},           {f.T4AdvEdit, "5"},           {f.T9AdvEdit, "2"},
+        {f.T12AdvEdit, "1"},          {f.MinSpeedAdvEdit, "2"},     {f.MidSpeedAdvEdit, "5"},
+        {f.MaxSpeedAdvEdit, "8"},     {f.LoLimitAdvEdit, "500"},    {f.HiLimitAdvEdit, "1000"},
+        {f.LoCodeAdvEdit, "409"},     {f.HiCodeAdvEdit, "3685"},    {f.LoVoltageAdvEdit, "1000"},
+        {f.HiVoltageAdvEdit, "9000"}, {f.TCorStartAdvMaskEdit, "08:00"}, {f.TCorStopAdvMaskEdit, "18:00"},
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(t.edit.Text(), t.text) << t.edit.LabelCaption();
+    EXPECT_EQ(f.LoCodeUpDown.Position(), 409);
+    EXPECT_EQ(f.HiCodeUpDown.Position(), 3685);
+    EXPECT_EQ(f.LoVoltageAdvEdit.LabelMargin(), 10);
+    EXPECT_EQ(f.TCorStopAdvMaskEdit.LabelMargin(), 10);
+    // What the window keeps for the correction times agrees with what their edits show,
+    // so a parameter set collected before any read holds 8:00 and 18:00, not 0:00.
+    EXPECT_EQ(f.CorrectionStart(), 480);
+    EXPECT_EQ(f.CorrectionStop(), 1080);
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(QuorvelForm, StartStopFollowsTheClickWhileDisconnected)
+{
+    TestForm& f = start();
+    ASSERT_EQ(f.StartStopVrButton.Caption(), "Start");
+    f.StartStopVrButton.click();
+    EXPECT_EQ(f.StartStopVrButton.Caption(), "Stop");
+    f.StartStopVrButton.click();
+    EXPECT_EQ(f.StartStopVrButton.Caption(), "Start");
+    EXPECT_EQ(f.TCPModbusClient.StackCount(), 0);
+    EXPECT_TRUE(dialogs.empty());
 }

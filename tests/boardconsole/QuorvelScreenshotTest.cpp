@@ -1,15 +1,20 @@
-// The Quorvel windows on Qt (offscreen): the splash is shown modally and closes
-// itself, the main window connects to the J7 simulator (TCP on 127.0.0.56) and
-// shows live values; both windows are saved as PNG pictures for a person to look at.
+// The Quorvel windows on Qt (offscreen), as a person meets them: the splash shown
+// modally until it closes itself, the main window connected to the J7 simulator (TCP on
+// 127.0.0.56 and .61) showing live values and every setting tab after a read, the
+// communication-error window over it. Each window has the frame and client size its form
+// gives, nothing in it is clipped, cut off or overlapping, and a poll repaints only what
+// changed. The pictures are saved as PNG files for a person to look at.
 
 #include "boardconsole/UQuorvel.h"
-#include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtView.h"
 #include "sim/Simulator.h"
 #include "sim/personalities/J7Board.h"
+#include "tests/platform_qt/ViewChecks.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTimer>
@@ -17,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -26,6 +30,8 @@
 #endif
 
 namespace {
+
+using viewcheck::Frame;
 
 class QuorvelScreenshot : public ::testing::Test {
 protected:
@@ -44,86 +50,286 @@ protected:
         platform::setProgramFolder("");
         std::filesystem::remove_all(dir);
     }
+    // A J7 board on TCP at 127.0.0.<last>, and the ini that points the window at it.
+    void startBoard(sim::Simulator& simulator, int last, sim::J7Options options = {}, const std::string& more = "")
+    {
+        simulator.install<sim::J7Board>(options);
+        std::string error;
+        ASSERT_TRUE(simulator.startTcp("127.0.0." + std::to_string(last), 502, &error)) << error;
+        std::ofstream(dir / "Quorvel.ini") << "[Connection]\nMode=0\nIP1=127\nIP2=0\nIP3=0\nIP4=" << last << "\n"
+                                              << more;
+    }
+    // Nothing clipped on what the window shows now; its picture saved.
+    void lookAt(QWidget* window, const std::string& picture)
+    {
+        settle();
+        for (const std::string& p : viewcheck::problems(window))
+            ADD_FAILURE() << picture << ": " << p;
+        if (quorvel::Form1)
+            for (const std::string& p : viewcheck::narrowFields(view, *quorvel::Form1))
+                ADD_FAILURE() << picture << ": " << p;
+        save(window->grab(), picture.c_str());
+    }
+
+    // The main window shown as the program shows it, without waiting two seconds
+    // for a splash that another test looks at.
+    quorvel::TForm1& showWithoutSplash()
+    {
+        quorvel::TForm1& form = quorvel::CreateQuorvelForms(app);
+        app.destroyForm(*quorvel::Info);
+        form.Show();
+        settle();
+        return form;
+    }
+    void settle(int ms = 100)
+    {
+        loop.runUntil([] { return false; }, ms);
+        viewcheck::flush();
+    }
+    static void save(const QPixmap& picture, const char* name)
+    {
+        EXPECT_TRUE(picture.save(QString(QUORVEL_SCREENSHOT_DIR "/") + name)) << name;
+    }
+
     std::filesystem::path dir;
     std::filesystem::path oldCwd;
+    platform::qt::QtEventLoop loop;
+    platform::ScriptedDialogs dialogs;
+    platform::Application app{loop, dialogs};
+    platform::qt::QtView view{app};
 };
+
+// Only the current page of each tab widget may be visible: a page behind it would
+// paint over it.
+bool onlyCurrentPagesVisible(QWidget* window)
+{
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isVisible() != (i == tabs->currentIndex()))
+                return false;
+    return true;
+}
+
+// A live-block reply (function 3, 28 registers) as the board sends it.
+std::vector<std::uint8_t> liveReply(const std::array<std::int16_t, quorvel::LiveRegisterCount>& regs)
+{
+    std::vector<std::uint8_t> reply{3, static_cast<std::uint8_t>(2 * regs.size())};
+    for (std::int16_t r : regs) {
+        reply.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(r) >> 8));
+        reply.push_back(static_cast<std::uint8_t>(r & 0xFF));
+    }
+    return reply;
+}
 
 } // namespace
 
 TEST_F(QuorvelScreenshot, SplashThenMainWindowWithLiveValues)
 {
     sim::Simulator simulator;
-    simulator.install<sim::J7Board>();
-    std::string error;
-    ASSERT_TRUE(simulator.startTcp("127.0.0.56", 502, &error)) << error;
-    std::ofstream(dir / "Quorvel.ini") << "[Connection]\nMode=0\nIP1=127\nIP2=0\nIP3=0\nIP4=56\n";
+    startBoard(simulator, 56);
 
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int argc = 1;
-    char name[] = "quorvel_screenshot_tests";
-    char* argv[] = {name, nullptr};
-    QApplication qapp(argc, argv);
-    {
-        platform::qt::QtEventLoop loop;
-        platform::ScriptedDialogs dialogs;
-        platform::Application app(loop, dialogs);
-        platform::qt::QtView view(app);
+    quorvel::TForm1& form = quorvel::CreateQuorvelForms(app);
+    ASSERT_NE(quorvel::Info, nullptr);
+    boardconsole::TInfo* splash = quorvel::Info;
 
-        quorvel::TForm1& form = quorvel::CreateQuorvelForms(app);
-        ASSERT_NE(quorvel::Info, nullptr);
-        boardconsole::TInfo* splash = quorvel::Info;
+    // While the splash runs modally, look at it and take its picture.
+    QPixmap splashPicture;
+    Frame splashFrame;
+    QRect pictureGeometry;
+    QTimer::singleShot(700, [&] {
+        if (quorvel::Info != splash)
+            return;
+        if (QWidget* w = view.windowOf(*splash); w && w->isVisible()) {
+            splashFrame = viewcheck::frameOf(w);
+            pictureGeometry = view.widgetOf(splash->Image1)->geometry();
+            splashPicture = w->grab();
+            for (const std::string& p : viewcheck::problems(w))
+                ADD_FAILURE() << "splash: " << p;
+        }
+    });
+    form.Show();   // returns once the splash has closed itself
+    ASSERT_FALSE(splashPicture.isNull());
+    // Closed, it frees itself from the loop.
+    EXPECT_TRUE(loop.runUntil([] { return quorvel::Info == nullptr; }, 2000));
+    save(splashPicture, "quorvel_splash.png");
+    // Dialog frame without icons, 497 x 223, the picture at (8, 32), on white.
+    EXPECT_EQ(splashFrame, (Frame{.client = {497, 223}, .resizable = false, .maximizable = false,
+                                  .minimizable = false, .closable = false}));
+    EXPECT_EQ(pictureGeometry, QRect(8, 32, 489, 129));
+    const QImage splashImage = splashPicture.toImage();
+    for (QPoint p : {QPoint(2, 2), QPoint(4, 200), QPoint(250, 20), QPoint(494, 180)})
+        EXPECT_EQ(QColor(splashImage.pixel(p)), QColor(Qt::white)) << p.x() << "," << p.y();
 
-        // While the splash runs modally, take its picture.
-        QPixmap splashPicture;
-        bool splashShown = false;
-        QTimer::singleShot(700, [&] {
-            if (quorvel::Info == splash) {
-                if (QWidget* w = view.windowOf(*splash)) {
-                    splashShown = w->isVisible();
-                    splashPicture = w->grab();
-                }
-            }
-        });
-        form.Show();   // returns once the splash has closed itself
-        EXPECT_TRUE(splashShown);
-        // Closed, it frees itself from the loop.
-        EXPECT_TRUE(loop.runUntil([] { return quorvel::Info == nullptr; }, 2000));
-        ASSERT_FALSE(splashPicture.isNull());
-        EXPECT_TRUE(splashPicture.save(QUORVEL_SCREENSHOT_DIR "/quorvel_splash.png"));
+    QWidget* window = view.windowOf(form);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(onlyCurrentPagesVisible(window));
+    // Single frame of 720 x 540 with system menu and minimise (a help button shows only
+    // without minimise); never larger.
+    EXPECT_EQ(viewcheck::frameOf(window), (Frame{.client = {720, 540}, .resizable = false, .maximizable = false}));
 
-        QWidget* window = view.windowOf(form);
-        ASSERT_NE(window, nullptr);
-        EXPECT_TRUE(window->isVisible());
-        // Only the current page of each tab widget may be visible: a page behind it
-        // would paint over it.
-        auto onlyCurrentPagesVisible = [&] {
-            for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
-                for (int i = 0; i < tabs->count(); ++i)
-                    if (tabs->widget(i)->isVisible() != (i == tabs->currentIndex()))
-                        return false;
-            return true;
-        };
-        EXPECT_TRUE(onlyCurrentPagesVisible());
+    form.ConnectVrButton.click();
+    ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
+    ASSERT_TRUE(loop.runUntil([&] { return form.StatusBar.PanelText(3) != "Version:"; }, 5000));
+    settle(200);
+    EXPECT_EQ(form.IN1AdvEdit.Text(), "21.55");
+    EXPECT_EQ(window->size(), QSize(720, 540));
 
-        form.ConnectVrButton.click();
-        ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
-        ASSERT_TRUE(loop.runUntil([&] { return form.StatusBar.PanelText(3) != "Version:"; }, 5000));
-        loop.runUntil([] { return false; }, 200);   // let the view repaint
-        EXPECT_EQ(form.IN1AdvEdit.Text(), "21.55");
-
-        const QPixmap picture = window->grab();
-        EXPECT_GE(picture.width(), 600);
-        EXPECT_GE(picture.height(), 400);
-        EXPECT_TRUE(picture.save(QUORVEL_SCREENSHOT_DIR "/quorvel_main.png"));
-
-        form.MainPageControl.selectPage(1);
-        loop.runUntil([] { return false; }, 100);
-        EXPECT_TRUE(onlyCurrentPagesVisible());
-        EXPECT_TRUE(window->grab().save(QUORVEL_SCREENSHOT_DIR "/quorvel_stop_tab.png"));
-
-        form.ConnectVrButton.click();
-        loop.runUntil([&] { return form.ConnectVrButton.Caption() == "Connect"; }, 3000);
-        EXPECT_TRUE(dialogs.empty());
+    for (int page : {0, 1}) {
+        form.MainPageControl.selectPage(page);
+        lookAt(window, page == 0 ? "quorvel_main.png" : "quorvel_stop_tab.png");
+        EXPECT_TRUE(onlyCurrentPagesVisible(window));
     }
+
+    form.ConnectVrButton.click();
+    loop.runUntil([&] { return form.ConnectVrButton.Caption() == "Connect"; }, 3000);
+    EXPECT_TRUE(dialogs.empty());
+    simulator.stop();
+}
+
+TEST_F(QuorvelScreenshot, ErrorWindowStaysOnTopCentredOnTheMainWindow)
+{
+    quorvel::TForm1& form = showWithoutSplash();
+    QWidget* main = view.windowOf(form);
+    ASSERT_NE(main, nullptr);
+    main->move(140, 90);
+    form.SetConnectionOk();
+    form.OnRequestTimeout(nullptr);   // what a request's final time-out runs
+    ASSERT_NE(quorvel::ErrorForm, nullptr);
+    settle();
+    QWidget* error = view.windowOf(*quorvel::ErrorForm);
+    ASSERT_NE(error, nullptr);
+    ASSERT_TRUE(error->isVisible());
+
+    // Dialog frame with a close box only, on top, 271 x 94, centred on the main window.
+    EXPECT_EQ(viewcheck::frameOf(error), (Frame{.client = {271, 94}, .resizable = false, .maximizable = false,
+                                               .minimizable = false, .onTop = true}));
+    const QPointF offCentre = error->frameGeometry().toRectF().center() - main->frameGeometry().toRectF().center();
+    EXPECT_LE(std::abs(offCentre.x()), 1.5);
+    EXPECT_LE(std::abs(offCentre.y()), 1.5);
+    for (const std::string& p : viewcheck::problems(error))
+        ADD_FAILURE() << "error window: " << p;
+
+    // "Communication error!" in red, 19 px high, from (40, 32) on (widened for its text
+    // around its centre).
+    QWidget* label = view.widgetOf(quorvel::ErrorForm->ErrorLabel);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->geometry().top(), 32);
+    EXPECT_EQ(label->geometry().center().x(), 40 + 182 / 2);
+    EXPECT_EQ(label->font().pixelSize(), 19);
+    const QImage image = error->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c(image.pixel(x, y));
+            if (c.red() > 200 && c.green() < 80 && c.blue() < 80) {
+                ++red;
+                EXPECT_TRUE(label->geometry().contains(x, y)) << x << "," << y;
+            }
+        }
+    EXPECT_GT(red, 200);
+
+    // The picture: the error window over the main window where the screen shows it
+    // (the offscreen platform draws no frames: a thin one marks the window's edge).
+    QPixmap both(main->size());
+    {
+        QPainter p(&both);
+        p.drawPixmap(0, 0, main->grab());
+        const QPoint at = error->frameGeometry().topLeft() - main->frameGeometry().topLeft();
+        p.drawPixmap(at, error->grab());
+        p.setPen(Qt::darkGray);
+        p.drawRect(QRect(at, error->size()).adjusted(-1, -1, 0, 0));
+    }
+    save(both, "quorvel_error_over_main.png");
+
+    quorvel::ErrorForm->closeBox();
+    EXPECT_EQ(quorvel::ErrorForm, nullptr);
+}
+
+// A poll tick whose reply changes one value repaints that value's field and nothing
+// else, and lays nothing out again.
+TEST_F(QuorvelScreenshot, APollThatChangesOneValueRepaintsThatFieldOnly)
+{
+    quorvel::TForm1& form = showWithoutSplash();
+    std::array<std::int16_t, quorvel::LiveRegisterCount> regs{};
+    regs[0] = 2024;
+    regs[1] = 3 * 256 + 7;
+    regs[2] = 9 * 256 + 5;
+    regs[3] = 3 * 256 + 4;
+    regs[4] = 2155;
+    regs[5] = -520;
+    regs[10] = 450;
+    regs[17] = 0x05;
+    regs[18] = 0x03;
+    regs[19] = 2;
+    regs[25] = 3;
+    regs[26] = 1;
+    auto tick = [&] {
+        const auto reply = liveReply(regs);
+        form.DecodeLiveValues(&form.TCPModbusClient, 1, reply.data(), static_cast<std::uint16_t>(reply.size()));
+        viewcheck::flush();
+    };
+    tick();
+    settle();
+    ASSERT_EQ(form.IN1AdvEdit.Text(), "21.55");
+
+    viewcheck::PaintCounter counter;
+    tick();   // the same values again
+    EXPECT_TRUE(counter.paints.empty()) << ::testing::PrintToString(counter.paintedWidgets());
+    EXPECT_EQ(counter.layoutRequests, 0);
+
+    regs[4] = 2160;
+    tick();
+    EXPECT_EQ(form.IN1AdvEdit.Text(), "21.6");
+    ASSERT_EQ(counter.paints.size(), 1u) << ::testing::PrintToString(counter.paintedWidgets());
+    EXPECT_EQ(counter.paints.begin()->first, view.widgetOf(form.IN1AdvEdit));
+    EXPECT_EQ(counter.layoutRequests, 0);
+
+    // The seconds of the board clock: its label alone.
+    counter.reset();
+    regs[3] = 4 * 256 + 4;
+    tick();
+    ASSERT_EQ(counter.paints.size(), 1u) << ::testing::PrintToString(counter.paintedWidgets());
+    EXPECT_EQ(counter.paints.begin()->first, view.widgetOf(form.TimeStaticText));
+    EXPECT_EQ(counter.layoutRequests, 0);
+}
+
+TEST_F(QuorvelScreenshot, SettingTabsAfterAReadFromTheBoard)
+{
+    // A board with temperature correction, so the Timers tab shows all it can.
+    sim::Simulator simulator;
+    startBoard(simulator, 61, {.boardType = 1}, "[BoardType]\nBoardTypeIndex=1\n");
+    quorvel::TForm1& form = showWithoutSplash();
+    QWidget* window = view.windowOf(form);
+    ASSERT_NE(window, nullptr);
+    form.ConnectVrButton.click();
+    ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
+
+    const struct {
+        platform::TabSheet& tab;
+        const char* file;
+    } tabs[] = {
+        {form.SettingsTabSheet, "quorvel_settings_tab.png"}, {form.HeatingTabSheet, "quorvel_heating_tab.png"},
+        {form.CoolingTabSheet, "quorvel_cooling_tab.png"},   {form.CascadeTabSheet, "quorvel_cascade_tab.png"},
+        {form.InOutTabSheet, "quorvel_inout_tab.png"},       {form.TimersTabSheet, "quorvel_timers_tab.png"},
+        {form.CalibrationTabSheet, "quorvel_calibration_tab.png"},
+    };
+    for (const auto& t : tabs) {
+        const std::size_t before = simulator.requestCount();
+        form.MainPageControl.selectPage(t.tab);
+        // The tab's reads are answered; then the view repaints.
+        ASSERT_TRUE(loop.runUntil(
+            [&] { return simulator.requestCount() > before && form.ModbusClient()->StackCount() == 0; }, 5000))
+            << t.file;
+        lookAt(window, t.file);
+        EXPECT_TRUE(onlyCurrentPagesVisible(window));
+    }
+    // What the board holds reached the tabs.
+    EXPECT_EQ(form.SupplyAirAdvEdit.Text(), "20");
+    EXPECT_EQ(form.TCorStartAdvMaskEdit.Text(), " 8:00");
+
+    form.ConnectVrButton.click();
+    loop.runUntil([&] { return form.ConnectVrButton.Caption() == "Connect"; }, 3000);
+    EXPECT_TRUE(dialogs.empty());
     simulator.stop();
 }

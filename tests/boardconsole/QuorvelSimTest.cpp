@@ -2,10 +2,7 @@
 // over Modbus TCP on 127.0.0.50-60:502 and over a pseudo-terminal, driven like an
 // operator. Time-outs and reconnects run in virtual time; replies arrive in real time.
 
-#include "QuorvelTestSupport.h"
-
-#include "sim/Simulator.h"
-#include "sim/personalities/J7Board.h"
+#include "QuorvelSimSupport.h"
 
 #include <ctime>
 #include <fcntl.h>
@@ -15,64 +12,6 @@
 
 using namespace quorveltest;
 
-namespace {
-
-class QuorvelSim : public QuorvelFixture {
-protected:
-    void TearDown() override
-    {
-        QuorvelFixture::TearDown();
-        simulator.stop();
-        unsetenv("COM1");
-        unsetenv("COM2");
-    }
-
-    // A J7 board (or a bare register bank) on TCP at this loopback address.
-    void startTcp(const std::string& address, bool j7 = true)
-    {
-        if (j7)
-            board = &simulator.install<sim::J7Board>();
-        std::string error;
-        ASSERT_TRUE(simulator.startTcp(address, 502, &error)) << error;
-        const auto dot = address.rfind('.');
-        writeIni("[Connection]\nMode=0\nIP1=127\nIP2=0\nIP3=0\nIP4=" + address.substr(dot + 1) + "\n" + extraIni);
-    }
-    void startPty()
-    {
-        board = &simulator.install<sim::J7Board>();
-        std::string error;
-        ASSERT_TRUE(simulator.startPty(&error)) << error;
-        setenv("COM1", simulator.slavePath().c_str(), 1);
-        writeIni("[Connection]\nMode=1\nCOM Port=0\n" + extraIni);
-    }
-
-    TestForm& startConnected()
-    {
-        TestForm& f = start();
-        showAndWaitForSplash();
-        f.ConnectVrButton.click();
-        EXPECT_TRUE(pump([&] { return f.Connected(); })) << "no connection";
-        return f;
-    }
-
-    // One poll tick, then real time until the board answered everything queued.
-    void tick()
-    {
-        loop.advance(1000);
-        ASSERT_TRUE(pump([&] { return form->ModbusClient()->StackCount() == 0; })) << simulator.log().describe();
-    }
-
-    sim::RequestMatch reads(std::uint16_t address) const
-    {
-        return sim::RequestMatch{}.onFunction(3).onAddress(address);
-    }
-
-    sim::Simulator simulator;
-    sim::J7Board* board = nullptr;
-    std::string extraIni;
-};
-
-} // namespace
 
 TEST_F(QuorvelSim, TcpConnectPollAndDisconnect)
 {
@@ -389,6 +328,10 @@ TEST_F(QuorvelSim, SerialConnectPollAndErrorWindowSurvivesASerialReconnect)
     loop.advance(3000);
     loop.runPending();
     EXPECT_EQ(errorWindows(), 1);
+    // The stop levels' read went out after that time-out; the board must have heard it
+    // while it still does not answer. Heard only after the faults are cleared, its
+    // reply would wait in the line for the next connection and spoil its first reply.
+    ASSERT_TRUE(simulator.waitForRequests(3, 3000)) << simulator.log().describe();
 
     // The operator reconnects: the window stays open, and a good reply leaves it so.
     f.ConnectVrButton.click();

@@ -741,6 +741,70 @@ TEST_F(PellixFixture, DownloadOverEthernetPausesTheLinkAndResumesAfterTheIdentif
     EXPECT_TRUE(f.CodeButton.Enabled());
 }
 
+namespace {
+// Which of the controls that the link and the download switch can be used, by caption.
+std::map<std::string, bool> LinkControls(TMainForm& f) {
+    std::map<std::string, bool> m;
+    for (platform::Button* b : {&f.ConnectVrButton, &f.TINIReadVrDemoButton, &f.TINIWriteVrDemoButton,
+                                &f.SetStaticConfigVrDemoButton, &f.DownloadVrDemoButton, &f.GetCrcVrDemoButton,
+                                &f.StopVrDemoButton, &f.ReadVrDemoButton, &f.CodeButton})
+        m[b->Caption() + (b == &f.ReadVrDemoButton ? " (Info)" : "")] = b->Enabled();
+    m["Serial"] = f.SerialdxfCheckBox.Enabled();
+    m["Ethernet"] = f.EthernetdxfCheckBox.Enabled();
+    m["IP"] = f.IPumIPEdit.Enabled();
+    m["lamp"] = f.ConnectionVrUserLed.Active();
+    return m;
+}
+} // namespace
+
+// The board drops the link while a download step or a flash-CRC read is unanswered: once
+// its time-out has ended it, the window is left as the operator's Disconnect leaves it,
+// Download and Get Flash CRC included.
+TEST_F(PellixFixture, LinkDroppedByTheBoardLeavesTheControlsAsDisconnectDoes) {
+    WriteFile("fw.hex", SmallHexFile());
+    WriteFile("VexoManager.ini", "[Files]\nHexFileName=fw.hex\n");
+    Sim->install<sim::VexoBoard>(Vexo(102));
+    StartTcp("127.0.0.109");
+    auto& f = MakeForm();
+    auto connect = [&] {
+        ASSERT_TRUE(ConnectTcp("127.0.0.109"));
+        ASSERT_TRUE(WaitFor([&] { return f.DownloadVrDemoButton.Enabled(); }));
+        Settle();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(connect());
+    f.DownloadVrDemoButton.click();
+    f.ConnectVrButton.click();
+    ASSERT_TRUE(WaitFor([&] { return f.EthernetdxfCheckBox.Enabled(); }));
+    const auto afterDisconnect = LinkControls(f);
+    EXPECT_FALSE(afterDisconnect.at("Download"));
+    EXPECT_FALSE(afterDisconnect.at("Get Flash CRC"));
+
+    struct Case {
+        const char* name;
+        std::uint16_t unanswered;
+        platform::Button* button;
+    };
+    for (const Case& c : {Case{"download", pellix::download_reg::PageCrc, &f.DownloadVrDemoButton},
+                          Case{"flash CRC read", pellix::download_reg::ExternalCrc, &f.GetCrcVrDemoButton}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(connect());
+        const auto fault = Sim->addFault(sim::Fault::noReply().onAddress(c.unanswered).always());
+        const std::size_t before = Sim->requestCount(sim::RequestMatch{}.onAddress(c.unanswered));
+        c.button->click();
+        ASSERT_TRUE(WaitFor([&] { return Sim->requestCount(sim::RequestMatch{}.onAddress(c.unanswered)) > before; }));
+        Sim->dropConnections();
+        ASSERT_TRUE(WaitFor([&] { return f.ConnectVrButton.Caption() == "Connect"; }));
+        for (int i = 0; i < 10 && f.Download().Busy(); ++i) {
+            Loop.advance(3000);
+            Settle(50);
+        }
+        EXPECT_FALSE(f.Download().Busy());
+        EXPECT_EQ(LinkControls(f), afterDisconnect);
+        Sim->removeFault(fault);
+    }
+}
+
 TEST_F(PellixFixture, BrowseKeepsAFileOfTheProgramFolderByNameAndAnotherByPath) {
     WriteFile("fw.hex", SmallHexFile());
     auto& f = MakeForm();
