@@ -73,7 +73,8 @@ void TStatusThread::Execute()
     // reports line changes only to a blocking wait of its own, which could not be
     // ended without a signal. A pseudo-terminal has none: the wait has no limit.
     unsigned lines;
-    const bool watchLines = (FMask & ModemEvents) != 0 && FDevice.GetModemStatus(lines);
+    const bool watchLines =
+        (FMask & ModemEvents) != 0 && !FDevice.ReportsLineChanges() && FDevice.GetModemStatus(lines);
     const int waitLimit = watchLines ? ModemPollMs : -1;
     while (!Terminated()) {
         unsigned events = 0;

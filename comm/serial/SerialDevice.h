@@ -72,6 +72,11 @@ public:
     virtual bool SetRTS(bool on) = 0;
     virtual bool SetBreak(bool on) = 0;
     virtual bool GetModemStatus(unsigned& status) = 0;
+    // Whether WaitEvent reports modem-line changes itself. A termios device does not
+    // (Linux tells them only to a blocking wait of its own), so the port reads the
+    // lines at an interval; a device that does must not be read that way too, or each
+    // change would be raised twice.
+    virtual bool ReportsLineChanges() const { return false; }
     // Bytes still queued in the driver for output (0 if unknown).
     virtual int OutputQueued() = 0;
     // Discard what the driver holds.

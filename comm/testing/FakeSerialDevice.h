@@ -77,6 +77,7 @@ public:
     bool SetRTS(bool on) override;
     bool SetBreak(bool on) override;
     bool GetModemStatus(unsigned& status) override;
+    bool ReportsLineChanges() const override { return !FLine->SilentModemLines; }
     int OutputQueued() override { return 0; }
     void PurgeInput() override;
     void PurgeOutput() override;
