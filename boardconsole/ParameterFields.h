@@ -23,6 +23,10 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,6 +83,44 @@ ItemBinding Each(Field field, std::initializer_list<Controls*>... controls)
     for (std::size_t k = 0; k < n; ++k)
         fields.push_back(field(*(controls.begin()[k])...));
     return RegisterFields(std::move(fields));
+}
+
+// The item bindings given by item name, in the order of a console's table of item
+// places (each with Name and Registers). A name the table lacks, a register count
+// other than the place's, or a place left without a binding is a fault of the
+// program and throws std::logic_error.
+using NamedBinding = std::pair<const char*, ItemBinding>;
+template <class Places>
+std::vector<ItemBinding> InTableOrder(const Places& places, std::span<const NamedBinding> named)
+{
+    std::vector<ItemBinding> ordered(places.size());
+    for (const auto& [name, binding] : named) {
+        const auto place = std::find_if(places.begin(), places.end(),
+                                        [name](const auto& p) { return std::string_view(p.Name) == name; });
+        if (place == places.end() || place->Registers != binding.Registers)
+            throw std::logic_error(std::string("parameter item ") + name + " does not match its place");
+        ordered[static_cast<std::size_t>(place - places.begin())] = binding;
+    }
+    for (std::size_t i = 0; i < places.size(); ++i)
+        if (!ordered[i].Apply)
+            throw std::logic_error(std::string("parameter item ") + places[i].Name + " has no binding");
+    return ordered;
+}
+
+// The plain functions of binding row `Row` (ParameterFiles.h): they hand the item's
+// values to the console's one main window `Window` (of class F, with
+// ApplyParameterItem and CollectParameterItem), when it exists.
+template <class F, F*& Window, std::size_t Row>
+void ApplyRow(const std::int16_t* values)
+{
+    if (Window)
+        Window->ApplyParameterItem(Row, values);
+}
+template <class F, F*& Window, std::size_t Row>
+void CollectRow(std::int16_t* values)
+{
+    if (Window)
+        Window->CollectParameterItem(Row, values);
 }
 
 // ---------------------------------------------------------------------------------

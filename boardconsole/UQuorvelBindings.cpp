@@ -120,23 +120,10 @@ constexpr std::array<std::size_t, N> ItemsOfRows(bool correction)
 constexpr std::array<std::size_t, 74> ItemsWithoutCorrection = ItemsOfRows<74>(false);
 constexpr std::array<std::size_t, 77> ItemsWithCorrection = ItemsOfRows<77>(true);
 
-template <std::size_t Item>
-void ApplyItem(const std::int16_t* values)
-{
-    if (Form1)
-        Form1->ApplyParameterItem(Item, values);
-}
-template <std::size_t Item>
-void CollectItem(std::int16_t* values)
-{
-    if (Form1)
-        Form1->CollectParameterItem(Item, values);
-}
-
 template <std::size_t N, const std::array<std::size_t, N>& Items, std::size_t... Row>
 constexpr std::array<ParameterBinding, N> BindingsOf(std::index_sequence<Row...>)
 {
-    return {{ParameterBinding{&ApplyItem<Items[Row]>, &CollectItem<Items[Row]>, Places[Items[Row]].FirstRegister,
+    return {{ParameterBinding{&ApplyRow<TForm1, Form1, Items[Row]>, &CollectRow<TForm1, Form1, Items[Row]>, Places[Items[Row]].FirstRegister,
                               Places[Items[Row]].Registers}...}};
 }
 
@@ -187,7 +174,7 @@ void TForm1::CollectParameterItem(std::size_t item, std::int16_t* values)
 
 void TForm1::BuildParameterBindings()
 {
-    const std::pair<const char*, ItemBinding> items[] = {
+    const NamedBinding items[] = {
         // The main window and "Settings".
         {"AutoMode", One(Pair(ModeAutdxfCheckBox, ModeMandxfCheckBox))},
         {"SupplyAir", One(Hundredths(SupplyAirAdvEdit))},
@@ -342,18 +329,7 @@ void TForm1::BuildParameterBindings()
         {"WaterPump", One(FromOne(WaterPumpAdvEdit, UpDown6))},
     };
 
-    FParameterItems.assign(Places.size(), {});
-    for (const auto& [name, binding] : items) {
-        const auto place = std::find_if(Places.begin(), Places.end(), [name](const ParameterItemPlace& p) {
-            return std::string_view(p.Name) == name;
-        });
-        if (place == Places.end() || place->Registers != binding.Registers)
-            throw std::logic_error(std::string("parameter item ") + name + " does not match its place");
-        FParameterItems[static_cast<std::size_t>(place - Places.begin())] = binding;
-    }
-    for (std::size_t i = 0; i < Places.size(); ++i)
-        if (!FParameterItems[i].Apply)
-            throw std::logic_error(std::string("parameter item ") + Places[i].Name + " has no binding");
+    FParameterItems = InTableOrder(Places, items);
 }
 
 } // namespace quorvel
