@@ -175,9 +175,8 @@ RegisterField BitPairs(std::initializer_list<platform::CheckBox*> whenSet,
 
 RegisterField ItemAt(platform::ComboBox& list, int offset)
 {
-    return {ShowItemAt(list, offset), [&list, offset](std::int16_t current) {
-                const int index = list.ItemIndex();
-                return index < 0 ? current : LowBits(static_cast<std::int64_t>(index) - offset);
+    return {ShowItemAt(list, offset), [&list, offset](std::int16_t) {
+                return LowBits(static_cast<std::int64_t>(list.ItemIndex()) - offset);
             }};
 }
 

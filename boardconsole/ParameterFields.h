@@ -160,8 +160,7 @@ enum class PairBit { SetBoxChecked, ClearBoxUnchecked };
 RegisterField BitPairs(std::initializer_list<platform::CheckBox*> whenSet,
                        std::initializer_list<platform::CheckBox*> whenClear, PairBit takenAs);
 // The list's item value + offset (a value whose item does not exist leaves no item
-// selected); taken back as the item index - offset, or the current value without a
-// selection.
+// selected); taken back as the item index - offset, so -1 - offset without a selection.
 RegisterField ItemAt(platform::ComboBox& list, int offset);
 // The item that stands for the value (values[i] belongs to item i; another value leaves
 // the selection); taken back as the selected item's value, or the current value
