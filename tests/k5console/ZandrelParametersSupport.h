@@ -149,7 +149,8 @@ inline const std::vector<ItemValues>& SampleSet()
             {"TCorStart", {390}},
             {"TCorStop", {1439}},
             {"SerialNo", {-1}},
-            {"BoardAddr", {247}},
+            // The controller's own address: another one would move it away mid-Load.
+            {"BoardAddr", {1}},
             // "Ventilation"
             {"FanMode", {3}},
             {"VentOutput", {-1, 0, 10, 5, 4, 3}},

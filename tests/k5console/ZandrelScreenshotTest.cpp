@@ -10,6 +10,8 @@
 
 #include <QImage>
 
+#include <filesystem>
+
 #ifndef ZANDREL_SCREENSHOT_DIR
 #define ZANDREL_SCREENSHOT_DIR "."
 #endif
@@ -86,6 +88,9 @@ TEST_F(ZandrelScreenshot, SplashThenMainWindowWithLiveValues)
 
 TEST_F(ZandrelScreenshot, EveryParameterPageAfterARead)
 {
+    std::filesystem::create_directories(dir / "deffiles");
+    std::filesystem::copy_file(std::filesystem::path(ZANDREL_DEFFILES_DIR) / "k5_0parameters.def",
+                               dir / "deffiles" / "k5_0parameters.def");
     sim::Simulator simulator;
     simulator.install<sim::K5Board>();
     serveTcp(simulator, 160);
@@ -116,8 +121,21 @@ TEST_F(ZandrelScreenshot, EveryParameterPageAfterARead)
         EXPECT_TRUE(consoletest::onlyCurrentPagesVisible(window)) << picture;
         EXPECT_EQ(window->size(), QSize(720, 620)) << picture;
     }
+
+    // The Parameters page after a Save, and after a Load the controller refused.
+    const std::string saved = (dir / "unit.cnf").string();
+    dialogs.queueFileName(saved);
+    form.SaveButton.click();
+    ASSERT_TRUE(loop.runUntil([&] { return !form.Transfer().ChainRunning(); }, 5000));
+    simulator.addFault(sim::Fault::exception(3).onFunction(6).onAddress(585));
+    dialogs.queueFileName(saved);
+    form.LoadButton.click();
+    ASSERT_TRUE(loop.runUntil([&] { return !form.Transfer().ChainRunning(); }, 5000));
+    EXPECT_EQ(form.ParametersMemo.LineCount(), 6);
+    lookAt(window, "zandrel_parameters_refused.png", form);
+
     form.ConnectVrButton.click();
     loop.runUntil([&] { return form.ConnectVrButton.Caption() == "Connect"; }, 3000);
-    EXPECT_TRUE(dialogs.empty());
+    EXPECT_TRUE(dialogs.messages().empty());
     simulator.stop();
 }
