@@ -276,6 +276,13 @@ void DesignUpDown(platform::UpDown& upDown, int min, int max)
     }
 }
 
+void DesignTimeOfDay(platform::MaskEdit& edit, const std::string& text, std::int16_t& keep)
+{
+    edit.setText(text);
+    edit.setWidth(48);
+    keep = static_cast<std::int16_t>(CheckTimeOfDay(text));
+}
+
 bool ApplyStageRule(platform::CheckBox& stage1, platform::CheckBox& stage2, platform::CheckBox& stage3, int clicked)
 {
     switch (clicked) {

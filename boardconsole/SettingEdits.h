@@ -249,6 +249,10 @@ void SetTags(std::initializer_list<platform::Control*> controls, int first = 0);
 void DesignDecimalEdits(std::initializer_list<platform::Edit*> edits, int maxLength, int decimals = 1);
 void DesignWholeEdits(std::initializer_list<platform::Edit*> edits, int maxLength);
 void DesignUpDown(platform::UpDown& upDown, int min, int max);
+// A time-of-day edit with its design text ("08:00"), and the window's field that keeps
+// its minutes: they agree from the start, so a parameter set collected before any read
+// or entry holds the time the edit shows.
+void DesignTimeOfDay(platform::MaskEdit& edit, const std::string& text, std::int16_t& keep);
 
 // The heater stage boxes after the operator clicked box `clicked` (0 = stage I,
 // 1 = II, 2 = III) and it toggled: stage I stays on, stage III is on only together

@@ -11,6 +11,21 @@ namespace zandrel {
 
 using namespace boardconsole;
 
+namespace {
+
+// The eight status words of a read, one lamp each from the first: a channel is
+// calibrated when the low byte of its word is not 0 (the words after the lamps are not used).
+template <std::size_t N>
+void ShowCalibrationStatus(const std::array<platform::Led*, N>& leds, const std::uint8_t* pMsg, std::uint16_t Length)
+{
+    if (!ReplyHoldsRegisters(pMsg, Length, 8))
+        return;
+    for (unsigned k = 0; k < N; ++k)
+        leds[k]->setActive((ReplyRegister(pMsg, k) & 0xFF) != 0);
+}
+
+} // namespace
+
 void TForm1::BuildCalibrationPage()
 {
     std::vector<std::string> inputs, outputs;
@@ -116,20 +131,13 @@ void TForm1::RequestOutputCalibrationStatus()
 void TForm1::DecodeInputCalibrationStatus(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg,
                                           std::uint16_t Length)
 {
-    if (!ReplyHoldsRegisters(pMsg, Length, 8))
-        return;
-    // A channel is calibrated when the low byte of its status word is not 0.
-    for (unsigned k = 0; k < FInputCalibrationLeds.size(); ++k)
-        FInputCalibrationLeds[k]->setActive((ReplyRegister(pMsg, k) & 0xFF) != 0);
+    ShowCalibrationStatus(FInputCalibrationLeds, pMsg, Length);
 }
 
 void TForm1::DecodeOutputCalibrationStatus(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg,
                                            std::uint16_t Length)
 {
-    if (!ReplyHoldsRegisters(pMsg, Length, 8))
-        return;
-    for (unsigned k = 0; k < FOutputCalibrationLeds.size(); ++k)
-        FOutputCalibrationLeds[k]->setActive((ReplyRegister(pMsg, k) & 0xFF) != 0);
+    ShowCalibrationStatus(FOutputCalibrationLeds, pMsg, Length);
 }
 
 void TForm1::BuildCalibrationEdits()

@@ -20,14 +20,8 @@ void TForm1::BuildCascadePage()
     RegulationModeColumnComboBox.setItemIndex(0);
     RoomSensorNoColumnComboBox.setItemIndex(0);
 
-    RecycleStartAdvMaskEdit.setText("08:00");
-    RecycleStopAdvMaskEdit.setText("18:00");
-    for (platform::MaskEdit* e : {&RecycleStartAdvMaskEdit, &RecycleStopAdvMaskEdit})
-        e->setWidth(48);
-    // What the window keeps agrees with what the edits show from the start, so a
-    // parameter set collected before any read or entry holds 8:00 and 18:00.
-    FRecycleStart = static_cast<std::int16_t>(CheckTimeOfDay(RecycleStartAdvMaskEdit.Text()));
-    FRecycleStop = static_cast<std::int16_t>(CheckTimeOfDay(RecycleStopAdvMaskEdit.Text()));
+    DesignTimeOfDay(RecycleStartAdvMaskEdit, "08:00", FRecycleStart);
+    DesignTimeOfDay(RecycleStopAdvMaskEdit, "18:00", FRecycleStop);
 
     FPagePlans.push_back({&CascadeTabSheet, nullptr, {{"DecodeCascadePage", 768, 17, &TForm1::DecodeCascadePage}}});
 }

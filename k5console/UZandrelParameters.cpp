@@ -25,13 +25,6 @@ int ActiveCount(bool extended, int itemCount)
 
 void TForm1::BuildParametersPage()
 {
-    for (platform::Button* button : {&SaveButton, &LoadButton, &VerifyButton, &CompareButton})
-        button->setWidth(80);
-    ParametersMemo.setReadOnly(true);
-    WritedxfProgressBar.setMin(0);
-    WritedxfProgressBar.setMax(100);
-    WritedxfProgressBar.setShowPercentage(true);
-
     // Save covers the extended items when the controller holds them; Load, Compare and
     // Verify when the controller and the file loaded last both do.
     FTransfer.CountRules.ForSave = [this](int itemCount) { return ActiveCount(FExtendedSupported, itemCount); };
@@ -47,7 +40,7 @@ void TForm1::BuildParametersPage()
         if (failure.Direction == TransferDirection::Write && failure.Kind == TransferFailureKind::Exception)
             OnParameterItemRejected(failure);
     };
-    // The button handlers are the controller's (FTransfer binds them).
+    // The page's design and its button handlers are the controller's (FTransfer).
 }
 
 void TForm1::ReadDefinitionFile()

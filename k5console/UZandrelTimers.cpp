@@ -14,20 +14,10 @@ using namespace boardconsole;
 
 void TForm1::BuildTimersPage()
 {
-    DayRadioGroup.setItems({WeekdayNames.begin(), WeekdayNames.end()});
-    DayRadioGroup.setColumns(2);
-    DayRadioGroup.setItemIndex(0);
-    for (platform::MaskEdit* e : {&Int11AdvMaskEdit, &Int12AdvMaskEdit, &Int21AdvMaskEdit, &Int22AdvMaskEdit,
-                                  &Int31AdvMaskEdit, &Int32AdvMaskEdit}) {
-        e->setText("00:00");
-        e->setWidth(48);
-    }
-    for (platform::ComboBox* c : {&Int1ColumnComboBox, &Int2ColumnComboBox, &Int3ColumnComboBox})
-        c->setItemIndex(0);
     for (platform::Button* b : {&ReadVrButton, &WriteVrButton, &MonFriVrDemoButton, &SatSunVrDemoButton})
         b->setWidth(70);
 
-    // The editor binds the day group, the time edits and the level lists itself.
+    // The editor designs and binds the day group, the time edits and the level lists.
     FSchedule = std::make_unique<TScheduleEditor>(
         *this,
         ScheduleControls{&DayRadioGroup,
@@ -38,14 +28,9 @@ void TForm1::BuildTimersPage()
 
     TCorValueColumnComboBox.setLabelCaption("Value");
     TCorValueColumnComboBox.setItemIndex(0);
-    TCorStartAdvMaskEdit.setText("08:00");
-    TCorStopAdvMaskEdit.setText("18:00");
+    DesignTimeOfDay(TCorStartAdvMaskEdit, "08:00", FCorrectionStart);
+    DesignTimeOfDay(TCorStopAdvMaskEdit, "18:00", FCorrectionStop);
     TCorStopAdvMaskEdit.setTag(1);
-    for (platform::MaskEdit* e : {&TCorStartAdvMaskEdit, &TCorStopAdvMaskEdit})
-        e->setWidth(48);
-    // What the window keeps agrees with what the edits show from the start.
-    FCorrectionStart = static_cast<std::int16_t>(CheckTimeOfDay(TCorStartAdvMaskEdit.Text()));
-    FCorrectionStop = static_cast<std::int16_t>(CheckTimeOfDay(TCorStopAdvMaskEdit.Text()));
 
     BoardIdentificationGroupBox.setColumns(2);
     DesignWholeEdits({&SerialNoAdvEdit, &SerialNo1AdvEdit}, 5);

@@ -4,6 +4,7 @@
 // parameter set of all 140 items in which every encoding of the binding rows meets a
 // value that matters.
 
+#include "ParametersPageSupport.h"
 #include "k5console/UZandrel.h"
 #include "platform/core/IniFile.h"
 
@@ -24,16 +25,10 @@ namespace zandreltest {
 // The shipped definition file into <programFolder>/deffiles.
 inline void installDefinitionFile(const std::filesystem::path& programFolder)
 {
-    std::filesystem::create_directories(programFolder / "deffiles");
-    std::filesystem::copy_file(std::filesystem::path(ZANDREL_DEFFILES_DIR) / "k5_0parameters.def",
-                               programFolder / "deffiles" / "k5_0parameters.def",
-                               std::filesystem::copy_options::overwrite_existing);
+    consoletest::InstallDefinitionFiles(ZANDREL_DEFFILES_DIR, programFolder, {"k5_0parameters.def"});
 }
 
-struct ItemValues {
-    const char* item;
-    std::vector<std::int16_t> values;
-};
+using consoletest::ItemValues;
 
 // Values each of which comes back unchanged through Apply and Collect, at the edges of
 // their encoding: negative hundredths, unsigned values above 32767 (-36 is 65500, -1 is
@@ -41,12 +36,8 @@ struct ItemValues {
 inline const std::vector<ItemValues>& SampleSet()
 {
     static const std::vector<ItemValues> set = [] {
-        std::vector<std::int16_t> times, levels;
-        for (int d = 0; d < 7; ++d)
-            for (int i = 0; i < 6; ++i)
-                times.push_back(static_cast<std::int16_t>(300 + 13 * d + 200 * i));   // up to 1378 = 22:58
-        for (int i = 0; i < 21; ++i)
-            levels.push_back(static_cast<std::int16_t>((i * 5 + 2) % 4));
+        const std::vector<std::int16_t> times = consoletest::SampleWeekTimes(300, 13, 200);   // up to 22:58
+        const std::vector<std::int16_t> levels = consoletest::SampleWeekLevels(5, 2);
         return std::vector<ItemValues>{
             // "Settings"
             {"SupplySP", {2150}},
@@ -204,11 +195,7 @@ inline const std::vector<ItemValues>& SampleSet()
 
 inline const std::vector<std::int16_t>& SampleValues(std::string_view item)
 {
-    const auto& set = SampleSet();
-    const auto it = std::find_if(set.begin(), set.end(), [item](const ItemValues& v) { return item == v.item; });
-    EXPECT_NE(it, set.end()) << item;
-    static const std::vector<std::int16_t> none;
-    return it == set.end() ? none : it->values;
+    return consoletest::ValuesOf(SampleSet(), item);
 }
 
 // The items of the definition, holding the sample set.

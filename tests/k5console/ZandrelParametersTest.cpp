@@ -15,9 +15,7 @@ using namespace zandreltest;
 
 namespace {
 
-using Request = std::tuple<int, std::uint16_t, std::uint16_t>;   // function, first register, count
-
-class ZandrelParameters : public ZandrelSimFixture {
+class ZandrelParameters : public consoletest::ParametersPageFixture<ZandrelSimFixture> {
 protected:
     // Connected to a controller of this firmware, its version read, on the Parameters page.
     TestForm& connectTo(const std::string& address, std::uint16_t version = 2012)
@@ -32,46 +30,6 @@ protected:
         simulator.clearLog();
         return f;
     }
-    std::string file(const std::string& name) const { return (dir / name).string(); }
-    // Clicks a button whose dialog gets this file, then waits for the transfer to end.
-    void transfer(platform::Button& button, const std::string& fileName = {})
-    {
-        if (!fileName.empty())
-            dialogs.queueFileName(fileName);
-        button.click();
-        ASSERT_TRUE(pump([&] { return !form->Transfer().ChainRunning(); })) << simulator.log().describe();
-        settle();
-    }
-    const boardconsole::ParameterItems& items() const { return form->Transfer().FileItems(); }
-    // What a transfer of the first n items asks of the controller, in definition order.
-    std::vector<Request> itemRequests(bool write, std::size_t n) const
-    {
-        std::vector<Request> requests;
-        for (std::size_t i = 0; i < n; ++i) {
-            const boardconsole::TParamDataStr& item = items()[i];
-            requests.emplace_back(write ? (item.Registers == 1 ? 6 : 16) : 3, item.FirstRegister,
-                                  static_cast<std::uint16_t>(item.Registers));
-        }
-        return requests;
-    }
-    std::vector<Request> logged() const
-    {
-        std::vector<Request> requests;
-        const sim::RequestLog log = simulator.log();
-        for (const sim::LoggedRequest& r : log.entries())
-            requests.emplace_back(r.function, r.address, r.count);
-        return requests;
-    }
-    std::string lastLine() const
-    {
-        const auto& lines = form->ParametersMemo.Lines();
-        return lines.empty() ? "" : lines.back();
-    }
-    bool pageGivenBack() const
-    {
-        return form->SaveButton.Enabled() && form->LoadButton.Enabled() && form->VerifyButton.Enabled() &&
-               form->CompareButton.Enabled() && form->WritedxfProgressBar.Position() == 0;
-    }
     // The controller's registers of item i.
     std::vector<std::int16_t> board(const boardconsole::TParamDataStr& item) const
     {
@@ -82,14 +40,17 @@ protected:
     }
 };
 
-} // namespace
-
 struct Firmware {
     std::uint16_t version;
-    std::size_t items;      // what a transfer covers without a file saying otherwise
+    std::size_t items;   // what a transfer covers without a file saying otherwise
     const char* address;
 };
 class ZandrelFirmware : public ZandrelParameters, public ::testing::WithParamInterface<Firmware> {};
+
+class ZandrelLinkDown : public ZandrelParameters,
+                        public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+} // namespace
 
 TEST_P(ZandrelFirmware, SaveKeepsTheExtendedItemsOnlyOfFirmwareThatHasThem)
 {
@@ -165,21 +126,7 @@ TEST_F(ZandrelParameters, LoadPutsTheFileIntoTheControllerThenVerifyAndCompareJu
     EXPECT_EQ(f.SupplySPAdvEdit.Text(), "21.5");   // the pages show the set written
     EXPECT_EQ(f.Coef10AdvEdit.Text(), "1233");
 
-    transfer(f.VerifyButton);
-    EXPECT_EQ(lastLine(), "OK!");
-
-    // One register changed on the controller: Verify and Compare find it.
-    simulator.setRegister(874 + 3 * 6 + 2, 0);   // Saturday's third level
-    transfer(f.VerifyButton);
-    EXPECT_EQ(lastLine(), "ERROR!");
-    transfer(f.CompareButton, file("sample.cnf"));
-    EXPECT_EQ(lastLine(), "ERROR!");
-
-    // A file saved from the controller compares equal to it.
-    transfer(f.SaveButton, file("board.cnf"));
-    transfer(f.CompareButton, file("board.cnf"));
-    EXPECT_EQ(lastLine(), "OK!");
-    EXPECT_TRUE(pageGivenBack());
+    expectVerifyAndCompareJudgeTheBoard(file("sample.cnf"), 874 + 3 * 6 + 2);   // Saturday's third level
     EXPECT_TRUE(dialogs.messages().empty());
 }
 
@@ -260,23 +207,15 @@ TEST_F(ZandrelParameters, AnotherRequestsExceptionDuringALoadDoesNotEndIt)
     EXPECT_EQ(board(items()[131]), SampleValues("EKp"));
 }
 
-class ZandrelLinkDown : public ZandrelParameters,
-                        public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
-
 TEST_P(ZandrelLinkDown, EndsTheTransfer)
 {
-    TestForm& f = connectTo(GetParam().second);
-    dialogs.queueFileName(file("lost.cnf"));
-    f.SaveButton.click();
-    ASSERT_TRUE(f.Transfer().ChainRunning());
-    if (std::string(GetParam().first) == "Disconnect")
-        f.ConnectVrButton.click();
-    else
-        simulator.dropConnections();
-    ASSERT_TRUE(pump([&] { return !f.Connected() && !f.Transfer().ChainRunning(); }));
-    EXPECT_EQ(lastLine(), "ERROR!");
-    EXPECT_TRUE(pageGivenBack());
-    EXPECT_FALSE(std::filesystem::exists(file("lost.cnf")));
+    connectTo(GetParam().second);
+    expectLinkDownEndsTheTransfer([this] {
+        if (std::string(GetParam().first) == "Disconnect")
+            form->ConnectVrButton.click();
+        else
+            simulator.dropConnections();
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ZandrelLinkDown,
