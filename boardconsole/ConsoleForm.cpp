@@ -178,9 +178,15 @@ void TConsoleForm::ConnectVrButtonClick()
         FCallbacks.OnExceptionReply = nullptr;
         FCallbacks.OnReplyTimeout = [this](TModbusClient* Sender) { OnRequestTimeout(Sender); };
         // Success arrives as the client's OnConnect. A serial port that cannot be
-        // opened raises no event, so the window stays idle.
+        // opened raises no event, so the window stays idle; on Linux COMn is a device
+        // of our own choosing, so say which device was tried and why it failed.
         FModbusClient->Open();
         FModbusClient->ClearCounters();
+        if (FModbusClient == &SerialModbusClient && !SerialModbusClient.IsActive())
+            app().MessageBox(SerialOpenFailureMessage(SerialModbusClient.GetCommNumber(),
+                                                      SerialModbusClient.LastOpenDevice(),
+                                                      SerialModbusClient.LastOpenError()),
+                             "Warning", platform::MB_OK | platform::MB_ICONWARNING);
     } else {
         FConnected = false;
         LinkLost();

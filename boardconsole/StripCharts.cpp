@@ -28,18 +28,22 @@ void DesignStripChart(platform::Chart& chart, double leftMinimum, double leftMax
     chart.setAllowPanning(allowPanning);
 }
 
-void DesignTrace(platform::LineSeries& series, int width, bool stairs)
-{
-    series.setLineWidth(width);
-    series.setStairs(stairs);
-    series.setPointerVisible(false);
-}
-
 TStripCharts::TStripCharts(StripChartControls controls, std::vector<ChartSeriesRow> rows, double noValue,
                            int& lastScrollPosition)
     : FControls(std::move(controls)), FRows(std::move(rows)), FNoValue(noValue),
       FLastScrollPosition(lastScrollPosition)
 {
+    for (const ChartSeriesRow& row : FRows) {
+        const bool level = row.Kind == ChartSeriesKind::Level;
+        row.Series->setLineWidth(level ? 3 : 2);
+        row.Series->setStairs(level);
+        row.Series->setPointerVisible(false);
+    }
+    platform::ScrollBar& bar = *FControls.ScrollBar;
+    bar.setMin(0);
+    bar.setMax(100);
+    bar.setLargeChange(10);
+    bar.setEnabled(false);
 }
 
 platform::LineSeries& TStripCharts::Reference() const

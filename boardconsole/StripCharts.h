@@ -58,13 +58,27 @@ inline constexpr const char* ChartSettingsSection = "Chart";
 // A chart's design: bottom axis fixed 0 .. 100, left axis fixed min .. max, no zoom.
 void DesignStripChart(platform::Chart& chart, double leftMinimum, double leftMaximum, double leftIncrement,
                       double bottomIncrement, bool allowPanning);
-// A series' design: line width, steps or straight lines, no point marks.
-void DesignTrace(platform::LineSeries& series, int width, bool stairs);
+
+// Has the newest window of a kind take its sample from the main window, when there is
+// one and it is visible (a closed window is hidden and fed no more). What the window
+// throws is swallowed: a chart is not worth stopping the poll for.
+template <class Window>
+void FeedNewestWindow(Window* window) noexcept
+{
+    if (!window || !window->Shown())
+        return;
+    try {
+        window->AppendChartSample();
+    } catch (...) {
+    }
+}
 
 class TStripCharts {
 public:
     // noValue: the window's no-value marker. lastScrollPosition: the unit-level position
     // of the last proportional move, shared by the windows of one kind.
+    // Designs the traces (values as lines 2 pixels wide, levels as steps 3 pixels wide,
+    // no point marks) and the scroll bar (positions 0 .. 100, large step 10, disabled).
     TStripCharts(StripChartControls controls, std::vector<ChartSeriesRow> rows, double noValue,
                  int& lastScrollPosition);
 

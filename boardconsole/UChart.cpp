@@ -54,10 +54,6 @@ TChartForm::TChartForm(platform::Application& app)
     boardconsole::DesignStripChart(AOutputsChart, 0, 10, 1, 1, false);
     // The digital chart keeps the chart's own steps and panning.
     boardconsole::DesignStripChart(DOutputsChart, 0, 70, 0, 0, true);
-    for (const boardconsole::ChartSeriesRow& row : FCharts.Rows()) {
-        const bool digital = row.Kind == ChartSeriesKind::Level;
-        boardconsole::DesignTrace(*row.Series, digital ? 3 : 2, digital);
-    }
     // The boxes beside a chart in two columns, in series order row by row.
     for (platform::GroupBox* box : {&TInputsGroupBox, &AInputsGroupBox, &AOutputsGroupBox, &DOutputsGroupBox})
         box->setColumns(2);
@@ -66,11 +62,6 @@ TChartForm::TChartForm(platform::Application& app)
     AInputsChart.setHeight(142);
     AOutputsChart.setHeight(142);
     DOutputsChart.setHeight(180);
-
-    ChartScrollBar.setMin(0);
-    ChartScrollBar.setMax(100);
-    ChartScrollBar.setLargeChange(10);
-    ChartScrollBar.setEnabled(false);
 
     OnCreate = [this] { FormCreate(); };
     OnClose = [this](platform::CloseAction& Action) { FormClose(Action); };
@@ -108,13 +99,7 @@ void TForm1::ChartVrButtonClick()
 
 void FeedChartWindow()
 {
-    if (!ChartForm || !ChartForm->Shown())
-        return;
-    try {
-        ChartForm->AppendChartSample();
-    } catch (...) {
-        // A sample is not worth stopping the poll for.
-    }
+    boardconsole::FeedNewestWindow(ChartForm);
 }
 
 void TChartForm::AppendChartSample()

@@ -43,21 +43,25 @@ bool ClientSocket::connected() const
     return FState == State::Connected;
 }
 
-void ClientSocket::raise(const Event& event)
+bool ClientSocket::raise(const Event& event)
 {
-    if (event) {
-        Event copy = event;  // the handler may replace the event
-        copy(*this);
-    }
+    if (!event)
+        return true;
+    const std::weak_ptr<bool> alive = FAlive;
+    Event copy = event;  // the handler may replace the event
+    copy(*this);
+    return !alive.expired();
 }
 
-void ClientSocket::raiseError(int code)
+bool ClientSocket::raiseError(int code)
 {
-    if (OnError) {
-        ErrorEvent copy = OnError;
-        int errorCode = code;
-        copy(*this, errorCode);
-    }
+    if (!OnError)
+        return true;
+    const std::weak_ptr<bool> alive = FAlive;
+    ErrorEvent copy = OnError;
+    int errorCode = code;
+    copy(*this, errorCode);
+    return !alive.expired();
 }
 
 void ClientSocket::open()
@@ -66,8 +70,7 @@ void ClientSocket::open()
         return;
     const std::uint64_t generation = FGeneration;
     FState = State::Connecting;
-    raise(OnLookup);
-    if (FGeneration != generation || FState != State::Connecting)
+    if (!raise(OnLookup) || FGeneration != generation || FState != State::Connecting)
         return;
 
     addrinfo hints{};
@@ -95,8 +98,7 @@ void ClientSocket::open()
     int one = 1;
     ::setsockopt(FFd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 
-    raise(OnConnecting);
-    if (FGeneration != generation || FState != State::Connecting)
+    if (!raise(OnConnecting) || FGeneration != generation || FState != State::Connecting)
         return;
 
     if (::connect(FFd, reinterpret_cast<const sockaddr*>(&target), targetLength) != 0 && errno != EINPROGRESS) {
@@ -130,14 +132,15 @@ void ClientSocket::onFd(unsigned events)
     if (FState != State::Connected)
         return;
     const std::uint64_t generation = FGeneration;
+    const std::weak_ptr<bool> alive = FAlive;
     if (events & platform::EventLoop::Readable) {
         readAvailable();
-        if (FGeneration != generation)
+        if (alive.expired() || FGeneration != generation)
             return;
     }
     if (events & platform::EventLoop::Writable) {
         flushOut();
-        if (FGeneration != generation)
+        if (alive.expired() || FGeneration != generation)
             return;
     }
     if ((events & platform::EventLoop::Error) && !(events & platform::EventLoop::Readable)) {
@@ -161,8 +164,7 @@ void ClientSocket::onConnectReady()
     FState = State::Connected;
     FLoop.updateFd(FWatch, platform::EventLoop::Readable);
     const std::uint64_t generation = FGeneration;
-    raise(OnConnect);
-    if (FGeneration != generation || FState != State::Connected)
+    if (!raise(OnConnect) || FGeneration != generation || FState != State::Connected)
         return;
     // The socket can take data now.
     raise(OnWrite);
@@ -190,7 +192,8 @@ void ClientSocket::readAvailable()
     }
     const std::uint64_t generation = FGeneration;
     if (!FIn.empty()) {
-        raise(OnRead);
+        if (!raise(OnRead))
+            return;
         FIn.clear();
         if (FGeneration != generation)
             return;
@@ -282,9 +285,8 @@ void ClientSocket::fail(int code)
 {
     const bool wasConnected = FState == State::Connected;
     const std::uint64_t generation = FGeneration;
-    raiseError(code);
-    if (FGeneration != generation)
-        return;  // the handler closed or re-opened the socket
+    if (!raiseError(code) || FGeneration != generation)
+        return;  // the handler destroyed, closed or re-opened the socket
     closeFd();
     if (wasConnected)
         raise(OnDisconnect);

@@ -8,20 +8,23 @@
 //            OnWrite follows when such a backlog has drained;
 //   end:     OnDisconnect when the peer closes or the link fails (OnError first for a
 //            failure), and from close() on a connected socket before close() returns.
-// Every event may call open() or close() on this socket. The destructor closes silently.
+// Every event may call open() or close() on this socket, or destroy it (with its owner):
+// nothing of a destroyed socket is touched afterwards. The destructor closes silently.
 // The I/O methods are virtual so that tests can put a fake socket under a client.
 
+#include "comm/CommExport.h"
 #include "platform/core/EventLoop.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace comm {
 
-class ClientSocket {
+class CORVANE_API ClientSocket {
 public:
     using Event = std::function<void(ClientSocket& Socket)>;
     using ErrorEvent = std::function<void(ClientSocket& Socket, int& ErrorCode)>;
@@ -70,18 +73,19 @@ public:
 
 protected:
     // For fakes: raise an event with the same re-entrancy rules as the real socket.
-    void raise(const Event& event);
-    void raiseError(int code);
+    // Both return false when the handler destroyed the socket.
+    bool raise(const Event& event);
+    bool raiseError(int code);
 
 private:
     enum class State { Closed, Connecting, Connected };
-    void onFd(unsigned events);
-    void onConnectReady();
-    void readAvailable();
-    void flushOut();
-    void fail(int code);
-    void closeFd();
-    void deferError(int code);
+    CORVANE_LOCAL void onFd(unsigned events);
+    CORVANE_LOCAL void onConnectReady();
+    CORVANE_LOCAL void readAvailable();
+    CORVANE_LOCAL void flushOut();
+    CORVANE_LOCAL void fail(int code);
+    CORVANE_LOCAL void closeFd();
+    CORVANE_LOCAL void deferError(int code);
 
     platform::EventLoop& FLoop;
     std::string FAddress;
@@ -95,6 +99,7 @@ private:
     std::size_t FOutPos = 0;
     bool FOutBlocked = false;
     std::uint64_t FGeneration = 0;  // bumped by every close, so events can see a re-open
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);  // expires with the socket
 };
 
 } // namespace comm

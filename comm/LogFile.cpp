@@ -2,6 +2,7 @@
 
 #include "comm/ModbusHelpers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -90,14 +91,19 @@ void DailyLogFile::append(const std::string& folder, int existDays, const std::s
 
 void DailyLogFile::deleteOld(const std::string& folder, int existDays)
 {
+    // A negative keep time would delete the file being written today, and with it
+    // every later line of the day.
+    existDays = std::max(existDays, 0);
     const std::string dir = ResolveFolder(folder);
-    const auto now = std::chrono::system_clock::to_time_t(WallNow());
+    const auto wallNow = WallNow();
+    const auto now = std::chrono::system_clock::to_time_t(wallNow);
     const long today = LocalDayNumber(now);
+    const std::string todaysName = FormatDateTime(wallNow).substr(0, 10) + ".log";
     DIR* d = ::opendir(dir.c_str());
     if (!d)
         return;
     while (dirent* entry = ::readdir(d)) {
-        if (!IsDailyLogName(entry->d_name))
+        if (!IsDailyLogName(entry->d_name) || todaysName == entry->d_name)
             continue;
         const std::string path = dir + entry->d_name;
         struct stat st{};

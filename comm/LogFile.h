@@ -17,7 +17,8 @@ public:
     // exist yet. A file that cannot be opened or created is skipped silently.
     static void append(const std::string& folder, int existDays, const std::string& text);
     // Deletes daily log files in folder whose last modification lies more than
-    // existDays whole calendar days before today. Files that cannot be deleted stay.
+    // existDays whole calendar days before today (below 0 counts as 0); today's file
+    // is never deleted. Files that cannot be deleted stay.
     static void deleteOld(const std::string& folder, int existDays);
     // The folder actually used for a given LogFilePath (empty -> program folder).
     static std::string ResolveFolder(const std::string& folder);

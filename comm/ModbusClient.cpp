@@ -39,7 +39,6 @@ TModbusClient::TModbusClient(platform::EventLoop& loop, CommVersion version)
 TModbusClient::~TModbusClient()
 {
     FDestroying = true;
-    *FAlive = false;
     FModbusTimer.setEnabled(false);
     // Requests still queued are freed without callbacks (the unique_ptrs do it).
 }
@@ -272,8 +271,8 @@ bool TModbusClient::Complete(bool Exception, std::uint8_t Unit, const std::uint8
     // record stays ours and is freed exactly once.
     std::unique_ptr<TModbusStack> request = std::move(FMBStack[FStackTail]);
     const std::uint64_t ends = ++FEndCount;
-    std::weak_ptr<bool> alive = FAlive;
-    auto gone = [&] { return alive.expired() || !*alive.lock() || FEndCount != ends; };
+    const TLifeGuard guard(*this);
+    auto gone = [&] { return guard.Gone() || FEndCount != ends; };
 
     FModbusTimer.setEnabled(false);
     if (Exception) {
@@ -334,8 +333,8 @@ bool TModbusClient::FinalTimeout(bool Hold)
         callback = request->Callbacks.OnReplyTimeout;
     }
     const std::uint64_t ends = FEndCount;
-    std::weak_ptr<bool> alive = FAlive;
-    auto gone = [&] { return alive.expired() || !*alive.lock() || FEndCount != ends; };
+    const TLifeGuard guard(*this);
+    auto gone = [&] { return guard.Gone() || FEndCount != ends; };
 
     if (Traits(FVersion).raisesOnTimeout) {
         ++FTimeouts;

@@ -28,6 +28,7 @@
 // Sender: every event and callback of this class gets the client as TModbusClient*.
 // Everything runs on the event loop's thread; nothing here is thread-safe.
 
+#include "comm/CommExport.h"
 #include "comm/LogFile.h"
 #include "comm/ModbusHelpers.h"
 #include "platform/core/EventLoop.h"
@@ -80,7 +81,7 @@ using TModbusDataEvent = std::function<void(TModbusClient* Sender, const std::ui
 using TModbusErrorEvent = std::function<void(TModbusClient* Sender, const std::string& Message)>;
 using TModbusCountEvent = std::function<void(TModbusClient* Sender, std::uint32_t Count)>;
 
-class TModbusClient {
+class CORVANE_API TModbusClient {
 public:
     // Largest quantities accepted: function 3 reads, function 16 writes.
     static constexpr std::uint16_t MaxReadQuantity = 125;
@@ -200,6 +201,17 @@ protected:
     bool Destroying() const { return FDestroying; }
     void SetDestroying() { FDestroying = true; }
 
+    // Taken before an owner's handler runs: tells afterwards whether the handler
+    // destroyed the client, so that nothing of it is touched any more.
+    class TLifeGuard {
+    public:
+        explicit TLifeGuard(const TModbusClient& client) : FAlive(client.FAlive) {}
+        bool Gone() const { return FAlive.expired(); }
+
+    private:
+        std::weak_ptr<bool> FAlive;
+    };
+
     platform::EventLoop& FLoop;
     const CommVersion FVersion;
 
@@ -221,8 +233,8 @@ protected:
     platform::Timer FModbusTimer;
 
 private:
-    bool Complete(bool Exception, std::uint8_t Unit, const std::uint8_t* pMsg, std::uint16_t Length);
-    bool NewRequest(std::uint8_t Unit, std::uint8_t Function, std::uint16_t Address, std::uint16_t Quantity,
+    CORVANE_LOCAL bool Complete(bool Exception, std::uint8_t Unit, const std::uint8_t* pMsg, std::uint16_t Length);
+    CORVANE_LOCAL bool NewRequest(std::uint8_t Unit, std::uint8_t Function, std::uint16_t Address, std::uint16_t Quantity,
                     std::uint32_t Timeout, const FunctionsStr* Callbacks, std::unique_ptr<TModbusStack>& Out);
 
     std::size_t FRingSize;

@@ -1,4 +1,5 @@
 #include "comm/ModbusHelpers.h"
+#include "comm/testing/CommTestAccess.h"
 
 #include <cstdio>
 #include <ctime>

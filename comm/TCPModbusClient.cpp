@@ -4,43 +4,53 @@
 
 namespace {
 
-std::uint16_t& TransactionCounter()
-{
-    static std::uint16_t counter = 0;
-    return counter;
-}
-
 // Fewer bytes than the smallest reply (an exception reply: MBAP header, unit,
 // function, exception code) cannot be a reply.
 constexpr std::size_t MinTcpReply = 9;
 
 } // namespace
 
+std::uint16_t& TTCPModbusClient::TransactionCounter()
+{
+    static std::uint16_t counter = 0;
+    return counter;
+}
+
 std::uint16_t TTCPModbusClient::TransactionIdentifier()
 {
     return TransactionCounter()++;
 }
 
-void TTCPModbusClient::SetNextTransactionIdentifier(std::uint16_t value)
+TTCPModbusClient::TTCPModbusClient(platform::EventLoop& loop, CommVersion version)
+    : TModbusClient(loop, version), FReconnect(version == CommVersion::Older)
 {
-    TransactionCounter() = value;
+    AttachSocket(std::make_unique<comm::ClientSocket>(loop));
 }
 
-TTCPModbusClient::TTCPModbusClient(platform::EventLoop& loop, CommVersion version,
-                                   std::unique_ptr<comm::ClientSocket> socket)
-    : TModbusClient(loop, version),
-      FReconnect(version == CommVersion::Older),
-      FModbusSocket(socket ? std::move(socket) : std::make_unique<comm::ClientSocket>(loop))
+void TTCPModbusClient::AttachSocket(std::unique_ptr<comm::ClientSocket> socket)
 {
+    if (FModbusSocket) {
+        FModbusSocket->OnLookup = nullptr;
+        FModbusSocket->OnConnecting = nullptr;
+        FModbusSocket->OnConnect = nullptr;
+        FModbusSocket->OnDisconnect = nullptr;
+        FModbusSocket->OnRead = nullptr;
+        FModbusSocket->OnWrite = nullptr;
+        FModbusSocket->OnError = nullptr;
+    }
+    FModbusSocket = std::move(socket);
     FModbusSocket->setAddress("");
     FModbusSocket->setPort(502);
-    FModbusSocket->OnLookup = [this](comm::ClientSocket& s) { SocketLookup(s); };
-    FModbusSocket->OnConnecting = [this](comm::ClientSocket& s) { SocketConnecting(s); };
-    FModbusSocket->OnConnect = [this](comm::ClientSocket& s) { SocketConnect(s); };
-    FModbusSocket->OnDisconnect = [this](comm::ClientSocket& s) { SocketDisconnect(s); };
+    FModbusSocket->OnLookup = [this](comm::ClientSocket&) { RaiseEvent("Event: OnLookup"); };
+    FModbusSocket->OnConnecting = [this](comm::ClientSocket&) { RaiseEvent("Event: OnConnecting"); };
+    FModbusSocket->OnConnect = [this](comm::ClientSocket&) { LinkEvent(TLinkEvent::Connected); };
+    FModbusSocket->OnDisconnect = [this](comm::ClientSocket&) { LinkEvent(TLinkEvent::Disconnected); };
     FModbusSocket->OnRead = [this](comm::ClientSocket& s) { SocketRead(s); };
-    FModbusSocket->OnWrite = [this](comm::ClientSocket& s) { SocketWrite(s); };
-    FModbusSocket->OnError = [this](comm::ClientSocket& s, int& code) { SocketError(s, code); };
+    FModbusSocket->OnWrite = [this](comm::ClientSocket&) { LinkEvent(TLinkEvent::Writable); };
+    FModbusSocket->OnError = [this](comm::ClientSocket&, int& code) {
+        code = 0;  // handled here: the socket raises nothing further for it
+        LinkEvent(TLinkEvent::ConnectFailed);
+    };
 }
 
 TTCPModbusClient::~TTCPModbusClient()
@@ -51,15 +61,8 @@ TTCPModbusClient::~TTCPModbusClient()
     OnDisconnect = nullptr;
     OnClose = nullptr;
     OnEvent = nullptr;
-    FModbusSocket->OnLookup = nullptr;
-    FModbusSocket->OnConnecting = nullptr;
-    FModbusSocket->OnConnect = nullptr;
-    FModbusSocket->OnDisconnect = nullptr;
-    FModbusSocket->OnRead = nullptr;
-    FModbusSocket->OnWrite = nullptr;
-    FModbusSocket->OnError = nullptr;
     FModbusTimer.setEnabled(false);
-    FModbusSocket->close();
+    FModbusSocket.reset();  // its destructor closes without raising any event
 }
 
 void TTCPModbusClient::SetServerAddress(const std::string& value)
@@ -87,34 +90,188 @@ void TTCPModbusClient::SetTCPModbusMode(TTCPModbusMode value)
 
 void TTCPModbusClient::Open()
 {
-    ++FLinkChanges;
-    InitMBStack();
-    FReconnectPending = false;
-    FModbusSocket->setAddress(FServerAddress);
-    if (FVersion == CommVersion::Current)
-        FModbusSocket->setPort(FServerPort);
-    FModbusSocket->open();
-    LogText(2, "TCP Modbus Client Prepare To Connect");
+    LinkEvent(TLinkEvent::Open);
 }
 
 void TTCPModbusClient::Close()
 {
-    ++FLinkChanges;
-    FModbusTimer.setEnabled(false);
-    FModbusTimer.setInterval(0);
-    LogText(2, "TCP Modbus Client Prepare To Close");
-    if (FReconnectPending) {
-        FReconnectPending = false;
-        if (OnClose && !Destroying())
-            OnClose(static_cast<void*>(this));
-    }
-    FModbusSocket->close();
+    LinkEvent(TLinkEvent::Close);
 }
 
 bool TTCPModbusClient::IsActive() const
 {
     return FModbusSocket->connected();
 }
+
+// ---- the link state ----------------------------------------------------------------------
+
+void TTCPModbusClient::LinkEvent(TLinkEvent Event)
+{
+    // Every owner's handler may Open, Close or even destroy the client: after one, the
+    // transition stops when the client is gone or the link was changed meanwhile.
+    const TLifeGuard guard(*this);
+    std::uint64_t links = FLinkChanges;
+    auto interrupted = [&] { return guard.Gone() || FLinkChanges != links; };
+
+    switch (Event) {
+    case TLinkEvent::Open:
+        // The queue is emptied and any reconnect attempt is cancelled: the link the
+        // operator asks for now wins over one that an attempt would bring back.
+        links = ++FLinkChanges;
+        InitMBStack();
+        FReconnectPending = false;
+        if (FModbusSocket->connected()) {
+            FState = TLinkState::Connected;  // the link stays; only the queue starts afresh
+        } else {
+            FModbusSocket->close();  // an attempt in progress is dropped (silently: not connected)
+            FModbusSocket->setAddress(FServerAddress);
+            if (FVersion == CommVersion::Current)
+                FModbusSocket->setPort(FServerPort);
+            FState = TLinkState::Connecting;
+            FModbusSocket->open();  // OnLookup, OnConnecting
+            if (interrupted())
+                return;
+        }
+        LogText(2, "TCP Modbus Client Prepare To Connect");
+        return;
+
+    case TLinkEvent::Close:
+        links = ++FLinkChanges;
+        FModbusTimer.setEnabled(false);
+        FModbusTimer.setInterval(0);
+        LogText(2, "TCP Modbus Client Prepare To Close");
+        FState = TLinkState::Closed;
+        if (FReconnectPending) {
+            FReconnectPending = false;
+            if (OnClose && !Destroying()) {
+                OnClose(static_cast<void*>(this));
+                if (interrupted())
+                    return;
+            }
+        }
+        FModbusSocket->close();  // a connected socket raises OnDisconnect, then OnClose
+        return;
+
+    case TLinkEvent::Connected:
+        FModbusTimer.setEnabled(false);
+        if (FState == TLinkState::Connecting)
+            FState = TLinkState::Connected;
+        // A reconnect stays Reconnecting until the held request has gone out again.
+        if (OnConnect && !Destroying()) {
+            OnConnect(static_cast<void*>(FModbusSocket.get()), FModbusSocket.get());
+            if (interrupted())
+                return;
+        }
+        LogText(2, "TCP Modbus Client Socket Connected");
+        return;
+
+    case TLinkEvent::Writable:
+        RaiseEvent("Event: OnWrite");
+        if (interrupted())
+            return;
+        // Only the first write event after a reconnect sends the held request again; a
+        // later one (a send backlog that drained) must not send it twice.
+        if (FState == TLinkState::Reconnecting && FModbusSocket->connected()) {
+            FState = TLinkState::Connected;
+            if (CurrentRequest()) {
+                FRetriesLeft = FRetries;
+                ExecuteMBStack(emRepeat);
+            }
+        }
+        return;
+
+    case TLinkEvent::Disconnected:
+        if (OnDisconnect && !Destroying()) {
+            OnDisconnect(static_cast<void*>(FModbusSocket.get()), FModbusSocket.get());
+            if (interrupted())
+                return;
+        }
+        LogText(2, "TCP Modbus Client Socket Disconnected");
+        if (FReconnectPending) {
+            FState = TLinkState::WaitingToReconnect;
+            StartReconnectTimer();
+            return;
+        }
+        FState = TLinkState::Closed;
+        if (OnClose && !Destroying())
+            OnClose(static_cast<void*>(FModbusSocket.get()));
+        return;
+
+    case TLinkEvent::ConnectFailed: {
+        // Raised before the socket closes; a link that was up reports its end through
+        // Disconnected right after.
+        const bool wasConnected = FModbusSocket->connected();
+        RaiseEvent("Event: OnError");
+        if (interrupted() || wasConnected)
+            return;
+        if (FState == TLinkState::Connecting)
+            FState = TLinkState::Closed;
+        else if (FState == TLinkState::Reconnecting)
+            FState = TLinkState::WaitingToReconnect;  // the timer keeps ticking
+        return;
+    }
+
+    case TLinkEvent::FinalTimeout:
+        // The request was held after its OnReplyTimeout. Only a live link is closed to
+        // reconnect: one the server already closed stays closed, as the owner was told.
+        if (FState != TLinkState::Connected)
+            return;
+        FReconnectPending = true;
+        FModbusSocket->close();  // OnDisconnect starts the reconnect timer
+        return;
+
+    case TLinkEvent::ReconnectTick:
+        if (FState == TLinkState::WaitingToReconnect)
+            FState = TLinkState::Reconnecting;
+        TCPModbusTimerEvent();
+        return;
+    }
+}
+
+void TTCPModbusClient::StartReconnectTimer()
+{
+    FModbusTimer.setEnabled(false);
+    FModbusTimer.setInterval(FReconnectInterval);
+    FModbusTimer.setEnabled(true);
+}
+
+void TTCPModbusClient::TCPModbusTimerEvent()
+{
+    // An attempt still under way is left to finish (open does nothing then).
+    FModbusSocket->setAddress(FServerAddress);
+    FModbusSocket->open();
+}
+
+void TTCPModbusClient::ModbusTimerEvent()
+{
+    // One timer serves the request and, while the link is down, the reconnect attempts.
+    if (FState == TLinkState::WaitingToReconnect || FState == TLinkState::Reconnecting) {
+        LinkEvent(TLinkEvent::ReconnectTick);
+        return;
+    }
+    if (RepeatOnTimeout())
+        return;
+    if (!FReconnect) {
+        FinalTimeout(false);
+        return;
+    }
+    const std::uint64_t links = FLinkChanges;
+    if (!FinalTimeout(true))
+        return;
+    if (FLinkChanges != links)
+        return;  // the time-out handler closed or re-opened the client: that stands
+    if (!FReconnect) {
+        // The time-out handler switched reconnection off: end the request as usual.
+        if (CurrentRequest()) {
+            FRetriesLeft = FRetries;
+            CheckMBStack();
+        }
+        return;
+    }
+    LinkEvent(TLinkEvent::FinalTimeout);
+}
+
+// ---- transmission and replies ------------------------------------------------------------
 
 bool TTCPModbusClient::ExecuteMBStack(TExchangeMode Mode)
 {
@@ -147,113 +304,24 @@ bool TTCPModbusClient::ExecuteMBStack(TExchangeMode Mode)
         bytes = request->Frame + RtuFrameOffset;
     }
     const std::uint16_t length = request->FrameLength;
-    const std::uint32_t interval = request->Timeout;
     FModbusSocket->sendBuf(bytes, length);
-    // The record may be gone once an event handler ran; log from a copy.
+    // The record may be gone once a handler ran (it may close the client): report from
+    // a copy, and arm the timer before any handler runs.
     std::uint8_t sent[TModbusStack::FrameSize];
     std::copy(bytes, bytes + length, sent);
+    ArmModbusTimer(request->Timeout);
+    const TLifeGuard guard(*this);
     CountRequest();
-    ArmModbusTimer(interval);
+    if (guard.Gone())
+        return true;
     RaiseSend(sent, length);
     return true;
-}
-
-void TTCPModbusClient::ModbusTimerEvent()
-{
-    if (RepeatOnTimeout())
-        return;
-    if (!FReconnect) {
-        FinalTimeout(false);
-        return;
-    }
-    const std::uint64_t links = FLinkChanges;
-    if (!FinalTimeout(true))
-        return;
-    if (FLinkChanges != links)
-        return;  // the time-out handler closed or re-opened the client: that stands
-    if (!FReconnect) {
-        // The time-out handler switched reconnection off: end the request as usual.
-        if (CurrentRequest()) {
-            FRetriesLeft = FRetries;
-            CheckMBStack();
-        }
-        return;
-    }
-    FReconnectPending = true;
-    if (FModbusSocket->connected()) {
-        FModbusSocket->close();  // its OnDisconnect starts the reconnect timer
-    } else {
-        // The link was already down (the server went away): nothing will raise
-        // OnDisconnect, so start the attempts here.
-        FModbusSocket->close();
-        StartReconnectTimer();
-    }
-}
-
-void TTCPModbusClient::StartReconnectTimer()
-{
-    FModbusTimer.setEnabled(false);
-    FModbusTimer.setOnTimer([this] { TCPModbusTimerEvent(); });
-    FModbusTimer.setInterval(FReconnectInterval);
-    FModbusTimer.setEnabled(true);
-}
-
-void TTCPModbusClient::TCPModbusTimerEvent()
-{
-    FModbusSocket->setAddress(FServerAddress);
-    FModbusSocket->open();
 }
 
 void TTCPModbusClient::RaiseEvent(const std::string& message)
 {
     if (OnEvent && !Destroying())
         OnEvent(static_cast<void*>(FModbusSocket.get()), message);
-}
-
-void TTCPModbusClient::SocketLookup(comm::ClientSocket&)
-{
-    RaiseEvent("Event: OnLookup");
-}
-
-void TTCPModbusClient::SocketConnecting(comm::ClientSocket&)
-{
-    RaiseEvent("Event: OnConnecting");
-}
-
-void TTCPModbusClient::SocketConnect(comm::ClientSocket& s)
-{
-    FModbusTimer.setEnabled(false);
-    FModbusTimer.setOnTimer([this] { ModbusTimerEvent(); });
-    if (OnConnect && !Destroying())
-        OnConnect(static_cast<void*>(&s), &s);
-    LogText(2, "TCP Modbus Client Socket Connected");
-}
-
-void TTCPModbusClient::SocketWrite(comm::ClientSocket&)
-{
-    RaiseEvent("Event: OnWrite");
-    if (FReconnectPending && CurrentRequest()) {
-        FRetriesLeft = FRetries;
-        ExecuteMBStack(emRepeat);
-    }
-}
-
-void TTCPModbusClient::SocketDisconnect(comm::ClientSocket& s)
-{
-    if (OnDisconnect && !Destroying())
-        OnDisconnect(static_cast<void*>(&s), &s);
-    LogText(2, "TCP Modbus Client Socket Disconnected");
-    if (FReconnectPending) {
-        StartReconnectTimer();
-    } else if (OnClose && !Destroying()) {
-        OnClose(static_cast<void*>(&s));
-    }
-}
-
-void TTCPModbusClient::SocketError(comm::ClientSocket&, int& ErrorCode)
-{
-    ErrorCode = 0;
-    RaiseEvent("Event: OnError");
 }
 
 void TTCPModbusClient::SocketRead(comm::ClientSocket& s)
@@ -269,7 +337,10 @@ void TTCPModbusClient::HandleReply(const std::vector<std::uint8_t>& data)
     // Longer reads are no reply anyway; the log and OnReceiv get what fits the count.
     const std::uint16_t n = static_cast<std::uint16_t>(std::min<std::size_t>(data.size(), 0xFFFF));
     const std::uint8_t* b = data.data();
+    const TLifeGuard guard(*this);
     RaiseReceiv(b, n);
+    if (guard.Gone())
+        return;
     const TModbusStack* request = CurrentRequest();
     if (!request)
         return;
@@ -315,10 +386,12 @@ void TTCPModbusClient::HandleReply(const std::vector<std::uint8_t>& data)
         return;
     }
     if (n == request->ReplyLength) {
-        if (CheckCrc16(b, n))
-            CompleteGoodReply(b[0], b + 1, static_cast<std::uint16_t>(n - 1));
-        else
+        if (!CheckCrc16(b, n))
             RaiseError("TCP MODBUS CRC Error");
+        else if (b[1] != function)
+            RaiseError("MODBUS Function Code Error");  // e.g. a late reply to another write
+        else
+            CompleteGoodReply(b[0], b + 1, static_cast<std::uint16_t>(n - 1));
         return;
     }
     RaiseError("TCP MODBUS Message Length Error");

@@ -1,14 +1,25 @@
 #pragma once
 // Modbus master over TCP: Modbus TCP framing (MBAP header) or, in the current version,
 // RTU framing with CRC over TCP. Replies are read one read event at a time and
-// checked against the current request; a final time-out with Reconnect set closes the
-// link, reconnects every ReconnectInterval and sends the held request again.
+// checked against the current request.
+//
+// The link is one explicit state (TLinkState), changed only in LinkEvent():
+//   Closed --Open--> Connecting --connected--> Connected
+//   Connected --final time-out, Reconnect on--> (link closed) WaitingToReconnect
+//   WaitingToReconnect --every ReconnectInterval--> Reconnecting
+//   Reconnecting --connected, held request sent again--> Connected
+//   Reconnecting --attempt failed--> WaitingToReconnect
+// A link the server closes is not redialled: it ends Closed (OnClose), and a final
+// time-out then holds its request without a reconnect attempt, unless an earlier
+// reconnect left the cycle armed (ReconnectPending), in which case the loss of the
+// link starts the attempts again. Open and Close cancel any pending attempt.
 //
 // Senders: OnConnect, OnDisconnect and OnEvent get the owned socket (comm::ClientSocket*)
 // as Sender (void*); OnClose gets the client (TTCPModbusClient*) when Close ends a pending
 // reconnect, and the owned socket otherwise. The events of the base get the client.
 
 #include "comm/ClientSocket.h"
+#include "comm/CommExport.h"
 #include "comm/ModbusClient.h"
 
 #include <memory>
@@ -16,15 +27,15 @@
 
 enum TTCPModbusMode { mmTCPModbus = 0, mmRTUModbus = 1 };
 
+enum class TLinkState { Closed, Connecting, Connected, WaitingToReconnect, Reconnecting };
+
 using TSocketNotifyEvent = std::function<void(void* Sender, comm::ClientSocket* Socket)>;
 using TNotifyEvent = std::function<void(void* Sender)>;
 using TSocketMessageEvent = std::function<void(void* Sender, const std::string& Message)>;
 
-class TTCPModbusClient : public TModbusClient {
+class CORVANE_API TTCPModbusClient : public TModbusClient {
 public:
-    // socket: a replacement socket (tests); by default a real comm::ClientSocket.
-    TTCPModbusClient(platform::EventLoop& loop, CommVersion version,
-                     std::unique_ptr<comm::ClientSocket> socket = nullptr);
+    TTCPModbusClient(platform::EventLoop& loop, CommVersion version);
     ~TTCPModbusClient() override;
 
     const std::string& ServerAddress() const { return FServerAddress; }
@@ -53,13 +64,14 @@ public:
     // Transaction identifier shared by all TCP clients of the program: returns the
     // counter and increments it (wrapping from 65535 to 0). Starts at 0.
     static std::uint16_t TransactionIdentifier();
-    // Tests: the value the next TransactionIdentifier() returns.
-    static void SetNextTransactionIdentifier(std::uint16_t value);
     static std::uint16_t ModbusCRC(const std::uint8_t* data, std::uint16_t count)
     {
         return CalcCrc16(data, count);
     }
 
+    TLinkState LinkState() const { return FState; }
+    // A final time-out closed the link to reconnect; stays set after the reconnect
+    // until Open or Close, so that a later loss of the link reconnects again.
     bool ReconnectPending() const { return FReconnectPending; }
     comm::ClientSocket& Socket() { return *FModbusSocket; }
 
@@ -69,26 +81,29 @@ protected:
     void TCPModbusTimerEvent();
 
 private:
-    void SocketLookup(comm::ClientSocket& s);
-    void SocketConnecting(comm::ClientSocket& s);
-    void SocketConnect(comm::ClientSocket& s);
-    void SocketDisconnect(comm::ClientSocket& s);
-    void SocketRead(comm::ClientSocket& s);
-    void SocketWrite(comm::ClientSocket& s);
-    void SocketError(comm::ClientSocket& s, int& ErrorCode);
-    void HandleReply(const std::vector<std::uint8_t>& data);
-    void StartReconnectTimer();
-    void RaiseEvent(const std::string& message);
+    friend class TCommTestAccess;
+
+    enum class TLinkEvent { Open, Close, Connected, Writable, Disconnected, ConnectFailed, FinalTimeout, ReconnectTick };
+    // Every change of the link state, with what each change does.
+    CORVANE_LOCAL void LinkEvent(TLinkEvent Event);
+    // Puts a socket under the client (the constructor's, or a test's).
+    CORVANE_LOCAL void AttachSocket(std::unique_ptr<comm::ClientSocket> socket);
+    CORVANE_LOCAL static std::uint16_t& TransactionCounter();
+    CORVANE_LOCAL void SocketRead(comm::ClientSocket& s);
+    CORVANE_LOCAL void HandleReply(const std::vector<std::uint8_t>& data);
+    CORVANE_LOCAL void StartReconnectTimer();
+    CORVANE_LOCAL void RaiseEvent(const std::string& message);
 
     std::string FServerAddress;
     int FServerPort = 502;
     bool FReconnect;
     std::uint32_t FReconnectInterval = 10000;
     TTCPModbusMode FTCPModbusMode = mmTCPModbus;
+    TLinkState FState = TLinkState::Closed;
     bool FReconnectPending = false;
     std::unique_ptr<comm::ClientSocket> FModbusSocket;
     // Transaction identifier of the latest transmission of the current request.
     std::uint16_t FLastTransaction = 0;
-    // Counts Open and Close calls, so that code after a callback sees that one was made.
+    // Counts Open and Close calls, so that code after a handler sees that one was made.
     std::uint64_t FLinkChanges = 0;
 };

@@ -359,6 +359,16 @@ void TMainForm::ConnectVrButtonClick() {
         FClient->ClearCounters();
         for (int panel = 1; panel <= 3; ++panel) SetCounterPanel(panel, nullptr);
         FClient->Open();
+#if PELLIX_HAVE_SERIAL
+        // On Linux COMn is a device of our own choosing: when it cannot be opened, say
+        // which device and why, in the log and in a box (the window stays as it was).
+        if (auto* serial = dynamic_cast<TSerialModbusClient*>(FClient.get()); serial && !serial->IsActive()) {
+            const std::string message = SerialOpenFailureMessage(serial->GetCommNumber(), serial->LastOpenDevice(),
+                                                                 serial->LastOpenError());
+            LogLine(message);
+            app().MessageBox(message, "Warning", platform::MB_OK | platform::MB_ICONWARNING);
+        }
+#endif
     } else {
         FClient->Close();
         // Ends a running download or flash-CRC read ("Download Stopped!"); progress 0.

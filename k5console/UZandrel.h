@@ -19,6 +19,7 @@
 //                           items lies and how it shows on the pages
 //   UZandrelParameters.cpp  the "Parameters" page on the shared transfer: the definition
 //                           file, the base and extended item sets
+//   UChart.cpp, UTempChart.cpp  the trend windows, with the Chart button and F1 that open them
 //
 // Program start (what main() and the tests do): CreateZandrelForms(app) creates the
 // main window and then the splash window; showing the main window shows the splash
@@ -108,6 +109,10 @@ public:
     // --- window events -----------------------------------------------------------
     void FormCreate();
     void FormClose(platform::CloseAction& Action);
+    // F1 opens the "Temp Chart" window unless one is visible; other keys do nothing here.
+    void FormKeyDown(int& Key, unsigned Shift);
+    // Opens another trend window "Chart" (UChart.cpp).
+    void ChartVrButtonClick();
 
     // Reads what the visible page shows (runs on a page change and on every connect).
     // The live pages are filled by the poll and read nothing here.

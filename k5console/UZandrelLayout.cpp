@@ -134,6 +134,8 @@ void TForm1::BindEvents()
     OnCreate = [this] { FormCreate(); };
     OnClose = [this](platform::CloseAction& Action) { FormClose(Action); };
     MainPageControl.OnChange = [this] { MainPageControlChange(); };
+    OnKeyDown = [this](int& Key, unsigned Shift) { FormKeyDown(Key, Shift); };
+    ChartVrButton.OnClick = [this] { ChartVrButtonClick(); };
     BuildSettingsEdits();
     BuildHeatingEdits();
     BuildCoolingEdits();

@@ -6,6 +6,8 @@
 
 #include "boardconsole/ConsoleLink.h"
 #include "comm/ModbusHelpers.h"
+#include "k5console/UChart.h"
+#include "k5console/UTempChart.h"
 
 namespace zandrel {
 
@@ -142,7 +144,7 @@ void TForm1::DecodeLiveValues(TModbusClient*, std::uint8_t, const std::uint8_t* 
     EVentValVrLabel.setCaption(TruncatedText(b.number(318, Class)));
     HearthVrUserLed.setActive(b.high(320) != 0);
     HearthValVrLabel.setCaption(std::to_string(b.signedWord(321) / 60));
-    // The trend window takes its sample from the fields above once it exists.
+    boardconsole::FeedNewestWindow(ChartForm);
 }
 
 void TForm1::DecodeInputsOutputsA(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg, std::uint16_t Length)
@@ -206,7 +208,7 @@ void TForm1::DecodeSupplyVariables(TModbusClient* Sender, std::uint8_t Unit, con
     const Block b(pMsg, 453);
     for (std::uint16_t i = 0; i < FSupplyVariables.size(); ++i)
         FSupplyVariables[i] = b.signedWord(static_cast<std::uint16_t>(453 + i));
-    // The "Supply Variables" window takes its sample from here once it exists.
+    boardconsole::FeedNewestWindow(TempChartForm);
 }
 
 void TForm1::DecodeVersionAndBoardNo(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg, std::uint16_t Length)

@@ -1,7 +1,15 @@
 // Round trips of a read of registers 0-27 of unit 1 over a pseudo-terminal pair,
 // answered by a libmodbus RTU server (19200 8E1; a pseudo-terminal does not pace the
-// bytes, so this measures the software path: threads, hand-off, framing).
-// Run: bench_serial_rtu [--benchmark_min_time=2]
+// bytes, so this measures the software path: threads, hand-offs, framing): our RTU
+// client beside a libmodbus RTU client, each against the same kind of server.
+//
+// The server runs in a child process, so that the CPU time and the context switches
+// counted per round trip are the client's alone. It notes the time just before it
+// sends each reply; the client side notes when the reply reached its callback (ours)
+// or when modbus_read_registers returned (libmodbus): reply_us is that delay.
+//
+// Run: bench_serial_rtu --benchmark_min_time=2 --benchmark_repetitions=5
+// Counters: cpu_us and ctx_switches per round trip; reply_us_p50 and reply_us_p99.
 
 #include "comm/serial/SerialModbusClient.h"
 #include "platform/core/PollEventLoop.h"
@@ -9,14 +17,110 @@
 
 #include <benchmark/benchmark.h>
 
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <ctime>
+#include <vector>
 
 namespace {
+
+std::int64_t MonotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
+}
+
+// A libmodbus RTU server on the master side of the pair, in a child process.
+class ServerProcess {
+public:
+    explicit ServerProcess(int master)
+    {
+        void* shared = mmap(nullptr, sizeof(std::atomic<std::int64_t>), PROT_READ | PROT_WRITE,
+                            MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        FReplyAt = new (shared) std::atomic<std::int64_t>(0);
+        FPid = fork();
+        if (FPid == 0) {
+            Serve(master);
+            _exit(0);
+        }
+    }
+    ~ServerProcess()
+    {
+        if (FPid > 0) {
+            kill(FPid, SIGTERM);
+            waitpid(FPid, nullptr, 0);
+        }
+        munmap(FReplyAt, sizeof *FReplyAt);
+    }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    // When the latest reply was about to be sent.
+    std::int64_t ReplyAt() const { return FReplyAt->load(); }
+
+private:
+    void Serve(int master)
+    {
+        modbus_t* ctx = modbus_new_rtu("/dev/null", 19200, 'E', 8, 1);
+        modbus_set_slave(ctx, 1);
+        modbus_set_socket(ctx, master);
+        modbus_mapping_t* map = modbus_mapping_new(0, 0, 200, 0);
+        for (int k = 0; k < 28; ++k)
+            map->tab_registers[k] = static_cast<std::uint16_t>(1000 + k);
+        std::uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
+        for (;;) {
+            const int rc = modbus_receive(ctx, query);
+            if (rc <= 0)
+                continue;
+            FReplyAt->store(MonotonicNs());
+            modbus_reply(ctx, query, rc, map);
+        }
+    }
+
+    pid_t FPid = -1;
+    std::atomic<std::int64_t>* FReplyAt = nullptr;
+};
+
+// CPU time and context switches of the whole process (every thread of the client).
+struct Usage {
+    double CpuUs = 0;
+    double Switches = 0;
+    static Usage Now()
+    {
+        rusage ru{};
+        getrusage(RUSAGE_SELF, &ru);
+        Usage u;
+        u.CpuUs = (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e6 + ru.ru_utime.tv_usec + ru.ru_stime.tv_usec;
+        u.Switches = static_cast<double>(ru.ru_nvcsw + ru.ru_nivcsw);
+        return u;
+    }
+};
+
+void Report(benchmark::State& state, const Usage& before, std::vector<std::int64_t> delaysNs, int good)
+{
+    const Usage after = Usage::Now();
+    const double n = std::max(good, 1);
+    state.counters["cpu_us"] = (after.CpuUs - before.CpuUs) / n;
+    state.counters["ctx_switches"] = (after.Switches - before.Switches) / n;
+    if (!delaysNs.empty()) {
+        std::sort(delaysNs.begin(), delaysNs.end());
+        state.counters["reply_us_p50"] = delaysNs[delaysNs.size() / 2] / 1000.0;
+        state.counters["reply_us_p99"] = delaysNs[delaysNs.size() * 99 / 100] / 1000.0;
+    }
+    state.SetItemsProcessed(good);
+}
 
 void OurRtuClient(benchmark::State& state)
 {
     serialtest::PtyPair pty;
-    serialtest::RtuServer server(pty.Master, 1);
+    ServerProcess server(pty.Master);
     setenv("COM9", pty.SlavePath.c_str(), 1);
     platform::PollEventLoop loop;
     TSerialModbusClient client(loop, CommVersion::Older);
@@ -27,26 +131,32 @@ void OurRtuClient(benchmark::State& state)
         return;
     }
     int good = 0, failed = 0;
+    std::vector<std::int64_t> delays;
+    delays.reserve(1 << 16);
     FunctionsStr callbacks;
-    callbacks.OnGoodReply = [&](TModbusClient*, std::uint8_t, const std::uint8_t*, std::uint16_t) { ++good; };
+    callbacks.OnGoodReply = [&](TModbusClient*, std::uint8_t, const std::uint8_t*, std::uint16_t) {
+        delays.push_back(MonotonicNs() - server.ReplyAt());
+        ++good;
+    };
     callbacks.OnExceptionReply = [&](TModbusClient*, std::uint8_t, const std::uint8_t*, std::uint16_t) { ++failed; };
     callbacks.OnReplyTimeout = [&](TModbusClient*) { ++failed; };
+    const Usage before = Usage::Now();
     for (auto _ : state) {
-        const int before = good + failed;
+        const int done = good + failed;
         client.ReadHoldingRegisters(1, 0, 28, 3000, &callbacks);
-        loop.runUntil([&] { return good + failed > before; }, 10000);
+        loop.runUntil([&] { return good + failed > done; }, 10000);
     }
+    Report(state, before, delays, good);
     client.Close();
     unsetenv("COM9");
     if (failed)
         state.SkipWithError("requests failed");
-    state.SetItemsProcessed(good);
 }
 
 void LibmodbusRtuClient(benchmark::State& state)
 {
     serialtest::PtyPair pty;
-    serialtest::RtuServer server(pty.Master, 1);
+    ServerProcess server(pty.Master);
     modbus_t* ctx = modbus_new_rtu(pty.SlavePath.c_str(), 19200, 'E', 8, 1);
     modbus_set_slave(ctx, 1);
     if (modbus_connect(ctx) != 0) {
@@ -56,17 +166,22 @@ void LibmodbusRtuClient(benchmark::State& state)
     }
     std::uint16_t registers[28];
     int good = 0, failed = 0;
+    std::vector<std::int64_t> delays;
+    delays.reserve(1 << 16);
+    const Usage before = Usage::Now();
     for (auto _ : state) {
-        if (modbus_read_registers(ctx, 0, 28, registers) == 28)
+        if (modbus_read_registers(ctx, 0, 28, registers) == 28) {
+            delays.push_back(MonotonicNs() - server.ReplyAt());
             ++good;
-        else
+        } else {
             ++failed;
+        }
     }
+    Report(state, before, delays, good);
     modbus_close(ctx);
     modbus_free(ctx);
     if (failed)
         state.SkipWithError("requests failed");
-    state.SetItemsProcessed(good);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -16,6 +17,14 @@ const std::uint32_t BaudTable[] = {110, 300, 600, 1200, 2400, 4800, 9600, 14400,
                                    38400, 56000, 57600, 115200, 128000, 256000};
 // The flag word of each TComControl.
 const std::uint32_t ControlFlags[] = {0x0001, 0x1311, 0x202D};
+
+// Between 1 byte and MaxRingSize (compared by value: the constant needs no storage).
+std::uint32_t RingSizeFor(std::uint32_t value)
+{
+    if (value < 1)
+        return 1;
+    return value > TCommPort::MaxRingSize ? std::uint32_t{TCommPort::MaxRingSize} : value;
+}
 
 TCommMessageBox& MessageBoxHook()
 {
@@ -29,36 +38,41 @@ void SetCommPortMessageBox(TCommMessageBox box) { MessageBoxHook() = std::move(b
 
 // ---- hand-off ----------------------------------------------------------------------------
 
-void TCommPort::THandOff::ServeOne()
+void TCommPort::THandOff::Serve(Kind what)
 {
-    std::shared_ptr<Item> item;
-    {
-        std::lock_guard lock(Mutex);
-        if (Pending.empty())
-            return;   // served already while the port was closing
-        item = Pending.front();
-        Pending.erase(Pending.begin());
-    }
+    commsync::TWaitWord& slot = Slots[what];
+    if (slot.Load() != Waiting)
+        return;   // served already while the port was closing, or abandoned
+    // Not a wake-up: the worker keeps sleeping until the handler is done.
+    slot.Exchange(Serving);
     if (Port)
-        Port->Dispatch(item->What);
-    std::lock_guard lock(Mutex);
-    item->Done = true;
-    Cond.notify_all();
+        Port->Dispatch(what);
+    // The port may be gone now; this object is kept alive by whoever called.
+    slot.Exchange(Served);
+}
+
+void TCommPort::THandOff::Abandon()
+{
+    Abandoned = true;
+    for (commsync::TWaitWord& slot : Slots)
+        slot.Exchange(Served);
 }
 
 void TCommPort::THandOff::HandOver(platform::EventLoop& loop, const std::shared_ptr<THandOff>& self, Kind what)
 {
-    auto item = std::make_shared<Item>(Item{what});
-    {
-        std::lock_guard lock(Mutex);
-        if (Abandoned)
-            return;
-        Pending.push_back(item);
+    commsync::TWaitWord& slot = Slots[what];
+    if (Abandoned)
+        return;
+    slot.Exchange(Waiting);
+    Progress.Bump();   // a closing port serves it directly
+    loop.post([self, what] { self->Serve(what); });
+    for (;;) {
+        const std::uint32_t state = slot.Load();
+        if (state == Served || Abandoned)
+            break;
+        slot.WaitWhile(state);
     }
-    Cond.notify_all();   // a closing port serves it directly
-    loop.post([self] { self->ServeOne(); });
-    std::unique_lock lock(Mutex);
-    Cond.wait(lock, [&] { return item->Done || Abandoned; });
+    slot.Exchange(Idle);
 }
 
 // ---- construction ------------------------------------------------------------------------
@@ -73,8 +87,9 @@ TCommPort::~TCommPort()
     // No event reaches an owner that is being destroyed.
     OnClose = nullptr;
     OnDataReceived = nullptr;
-    OnCTSSignal = OnDCDSignal = OnDSRSignal = OnRxDSignal = OnTxDSignal = OnRingSignal = OnBreakSignal =
-        OnRxEventSignal = nullptr;
+    for (TLineEvent* event : {&OnCTSSignal, &OnDCDSignal, &OnDSRSignal, &OnRxDSignal, &OnTxDSignal, &OnRingSignal,
+                              &OnBreakSignal, &OnRxEventSignal})
+        *event = nullptr;
     OnErrorSignal = nullptr;
     ClosePort();
 }
@@ -106,7 +121,12 @@ void TCommPort::OpenPort()
 
     auto device = FDeviceFactory();
     const std::string name = DeviceName(FComNumber);
+    FLastOpenDevice = name;
+    FLastOpenError = 0;
     if (!device || name.empty() || !device->Open(name)) {
+        FLastOpenError = device && !name.empty() ? device->LastError() : ENODEV;
+        if (FLastOpenError == 0)
+            FLastOpenError = EIO;   // failed without saying why
         FOutRing = TRing{};
         FInRing = TRing{};
         return;
@@ -130,7 +150,8 @@ void TCommPort::OpenPort()
     FHandOff = std::make_shared<THandOff>();
     FHandOff->Port = this;
     FEventMask = 0;
-    FStatusThread = std::make_unique<TStatusThread>(*this, FMonitorEvents);
+    FOpenMask = FMonitorEvents & 0x1FF;
+    FStatusThread = std::make_unique<TStatusThread>(*this, FOpenMask);
     FStatusThread->Start();
     FReadRequestEvent.Reset();
     FReadThread = std::make_unique<TReadThread>(*this);
@@ -158,16 +179,19 @@ template <class T> void TCommPort::StopThread(std::unique_ptr<T>& thread)
         return;
     THandOff& handOff = *FHandOff;
     for (;;) {
-        {
-            std::unique_lock lock(handOff.Mutex);
-            handOff.Cond.wait(lock, [&] {
-                return thread->Finished() || (!handOff.Abandoned && !handOff.Pending.empty());
-            });
-            if (thread->Finished())
-                break;
-        }
+        const std::uint32_t progress = handOff.Progress.Load();
+        if (thread->Finished())
+            break;
         // A hand-off thread may be waiting for the GUI thread right now.
-        handOff.ServeOne();
+        bool served = false;
+        for (THandOff::Kind kind : {THandOff::Data, THandOff::Status}) {
+            if (handOff.Slots[kind].Load() == THandOff::Waiting) {
+                handOff.Serve(kind);
+                served = true;
+            }
+        }
+        if (!served)
+            handOff.Progress.WaitWhile(progress);
     }
     thread->Join();
     thread.reset();
@@ -185,11 +209,8 @@ void TCommPort::ClosePort()
     if (FHandlerDepth > 0) {
         // Closed from inside one of the port's own events: the hand-off thread running
         // it cannot end before it returns, so the workers stop waiting for the GUI
-        // thread, and what is still queued for it is dropped.
-        std::lock_guard lock(FHandOff->Mutex);
-        FHandOff->Abandoned = true;
-        FHandOff->Pending.clear();
-        FHandOff->Cond.notify_all();
+        // thread, and what is still waiting for it is dropped.
+        FHandOff->Abandon();
     }
 
     FStatusThread->Terminate();
@@ -213,10 +234,6 @@ void TCommPort::ClosePort()
     FStatusEvent.Set();
     StopThread(FStatusEventThread);
 
-    {
-        std::lock_guard lock(FHandOff->Mutex);
-        FHandOff->Pending.clear();
-    }
     FHandOff->Port = nullptr;
     FHandOff.reset();
 
@@ -237,25 +254,30 @@ void TCommPort::Dispatch(THandOff::Kind what)
     // Also served while ClosePort waits for the hand-off threads.
     if (!FDevice)
         return;
+    // A handler may close the port, and may even destroy it (with its owner).
+    const std::weak_ptr<bool> alive = FAlive;
     ++FHandlerDepth;
     if (what == THandOff::Data) {
         // Several arrivals before the hand-off come as one call with their sum; a
         // wake-up whose data was already taken raises nothing.
         const std::uint32_t count = GetInBuffUsed();
-        if (OnDataReceived && count > 0)
-            OnDataReceived(this, count);
-    } else {
-        DispatchStatus(FEventMask);
+        if (OnDataReceived && count > 0) {
+            TCommDataEvent handler = OnDataReceived;   // the handler may replace itself
+            handler(this, count);
+        }
+    } else if (!DispatchStatus(FEventMask)) {
+        return;
     }
-    --FHandlerDepth;
+    if (!alive.expired())
+        --FHandlerDepth;
 }
 
-void TCommPort::DispatchStatus(unsigned mask)
+bool TCommPort::DispatchStatus(unsigned mask)
 {
     // A handler may close the port: each event is raised only while it is open.
     struct Entry {
         unsigned Bit;
-        TCommNotifyEvent TCommPort::*Event;
+        TLineEvent TCommPort::*Event;
     };
     static const Entry order[] = {
         {EV_CTS, &TCommPort::OnCTSSignal},   {EV_RLSD, &TCommPort::OnDCDSignal},
@@ -263,16 +285,22 @@ void TCommPort::DispatchStatus(unsigned mask)
         {EV_RXCHAR, &TCommPort::OnRxDSignal}, {EV_RXFLAG, &TCommPort::OnRxEventSignal},
         {EV_TXEMPTY, &TCommPort::OnTxDSignal}, {EV_BREAK, &TCommPort::OnBreakSignal},
     };
+    const std::weak_ptr<bool> alive = FAlive;
     for (const Entry& e : order) {
         if ((mask & e.Bit) && (this->*e.Event) && FDevice) {
-            TCommNotifyEvent handler = this->*e.Event;   // the handler may replace itself
+            TCommNotifyEvent handler = (this->*e.Event).Handler();   // the handler may replace itself
             handler(this);
+            if (alive.expired())
+                return false;
         }
     }
     if ((mask & EV_ERR) && OnErrorSignal && FDevice) {
-        TCommErrorEvent handler = OnErrorSignal;
+        TCommErrorEvent handler = OnErrorSignal.Handler();
         handler(this, FLineError);
+        if (alive.expired())
+            return false;
     }
+    return true;
 }
 
 // ---- rings -------------------------------------------------------------------------------
@@ -474,7 +502,7 @@ void TCommPort::SetIBuffSize(std::uint32_t value)
 {
     const bool wasOpen = FOpen;
     ClosePort();
-    FInSize = std::clamp<std::uint32_t>(value, 1, MaxRingSize);
+    FInSize = RingSizeFor(value);
     FXoffLim = static_cast<std::uint16_t>(std::min<std::uint32_t>(FXoffLim, FInSize));
     if (wasOpen)
         OpenPort();
@@ -484,7 +512,7 @@ void TCommPort::SetOBuffSize(std::uint32_t value)
 {
     const bool wasOpen = FOpen;
     ClosePort();
-    FOutSize = std::clamp<std::uint32_t>(value, 1, MaxRingSize);
+    FOutSize = RingSizeFor(value);
     if (wasOpen)
         OpenPort();
 }

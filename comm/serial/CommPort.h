@@ -7,18 +7,18 @@
 //
 // Port n is the device named by the environment variable COMn when it is set
 // (COM1=/dev/ttyUSB0), otherwise /dev/ttyS{n-1}. The device sits behind
-// TSerialDevice: termios by default, a fake in tests (SetDeviceFactory).
+// TSerialDevice: termios by default, a fake in tests (comm/testing/CommTestAccess.h).
 //
 // Every method is called on the GUI thread. ClosePort keeps serving the hand-off
 // threads while it waits for them, and may also be called from inside one of the
 // port's own events (or a callback they run).
 
+#include "comm/CommExport.h"
 #include "comm/serial/EventObject.h"
 #include "comm/serial/SerialDevice.h"
 #include "platform/core/EventLoop.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,9 +52,40 @@ using TCommDataEvent = std::function<void(TCommPort* Sender, std::uint32_t Count
 // The application's message box for the port's warnings (text, caption); the
 // warning icon is implied. Without one the warning goes to stderr.
 using TCommMessageBox = std::function<void(const std::string& Text, const std::string& Caption)>;
-void SetCommPortMessageBox(TCommMessageBox box);
+CORVANE_API void SetCommPortMessageBox(TCommMessageBox box);
 
-class TCommPort {
+// An event property of the port. Assigning a handler also tells the port's threads
+// whether the event is handled: nothing is handed over to the GUI thread for an event
+// that nobody handles, and the transmitter-empty chain runs only when it is handled.
+template <class Signature> class TPortEvent {
+public:
+    TPortEvent(std::atomic<unsigned>& handled, unsigned bit) : FHandled(handled), FBit(bit) {}
+    TPortEvent(const TPortEvent&) = delete;
+    TPortEvent& operator=(const TPortEvent&) = delete;
+    TPortEvent& operator=(std::function<Signature> handler)
+    {
+        FHandler = std::move(handler);
+        if (FHandler)
+            FHandled.fetch_or(FBit);
+        else
+            FHandled.fetch_and(~FBit);
+        return *this;
+    }
+    explicit operator bool() const { return static_cast<bool>(FHandler); }
+    const std::function<Signature>& Handler() const { return FHandler; }
+    template <class... Args> void operator()(Args&&... args) const { FHandler(std::forward<Args>(args)...); }
+
+private:
+    std::atomic<unsigned>& FHandled;
+    const unsigned FBit;
+    std::function<Signature> FHandler;
+};
+
+class CORVANE_API TCommPort {
+    // The comm event bits whose event property has a handler (declared first: the
+    // event properties below refer to it).
+    std::atomic<unsigned> FHandledEvents{0};
+
 public:
     using TDeviceFactory = std::function<std::unique_ptr<TSerialDevice>()>;
     // Ring sizes are kept between 1 byte and this.
@@ -65,8 +96,6 @@ public:
     TCommPort(const TCommPort&) = delete;
     TCommPort& operator=(const TCommPort&) = delete;
 
-    // Tests: the device each open uses (default: a termios device).
-    void SetDeviceFactory(TDeviceFactory factory) { FDeviceFactory = std::move(factory); }
     // The device that port n opens.
     static std::string DeviceName(int comNumber);
 
@@ -118,9 +147,17 @@ public:
     void SetEventChar(char value);
 
     // Events, raised on the GUI thread.
-    TCommNotifyEvent OnCTSSignal, OnDCDSignal, OnDSRSignal, OnRxDSignal, OnTxDSignal,
-        OnRingSignal, OnBreakSignal, OnRxEventSignal;
-    TCommErrorEvent OnErrorSignal;   // line error, with the error code the device reported
+    using TLineEvent = TPortEvent<void(TCommPort* Sender)>;
+    TLineEvent OnCTSSignal{FHandledEvents, EV_CTS};
+    TLineEvent OnDCDSignal{FHandledEvents, EV_RLSD};
+    TLineEvent OnDSRSignal{FHandledEvents, EV_DSR};
+    TLineEvent OnRxDSignal{FHandledEvents, EV_RXCHAR};
+    TLineEvent OnTxDSignal{FHandledEvents, EV_TXEMPTY};
+    TLineEvent OnRingSignal{FHandledEvents, EV_RING};
+    TLineEvent OnBreakSignal{FHandledEvents, EV_BREAK};
+    TLineEvent OnRxEventSignal{FHandledEvents, EV_RXFLAG};
+    // Line error, with the error code the device reported.
+    TPortEvent<void(TCommPort* Sender, int Error)> OnErrorSignal{FHandledEvents, EV_ERR};
     TCommDataEvent OnDataReceived;   // data in the input ring; Count = InBuffUsed at the hand-off
     TCommErrorEvent OnOpen;          // after a successful open; Error = last error of the open sequence
     TCommNotifyEvent OnClose;
@@ -128,6 +165,10 @@ public:
     void OpenPort();
     void ClosePort();
     bool IsEnabled() const { return FDevice != nullptr; }
+    // Why the last open failed: the device tried and the system's error (errno), kept
+    // until the next open; 0 after a successful one.
+    int LastOpenError() const { return FLastOpenError; }
+    const std::string& LastOpenDevice() const { return FLastOpenDevice; }
     std::uint32_t PutBlock(const void* buffer, std::uint32_t count);
     std::uint32_t GetBlock(void* buffer, std::uint32_t count);
     void PutChar(char c) { PutBlock(&c, 1); }
@@ -150,10 +191,8 @@ public:
     int GetOutQueCount();
     int GetBaud() const;
 
-    // Tests: worker threads alive (0 while closed).
-    int ThreadCount() const;
-
 private:
+    friend class TCommTestAccess;
     friend class TPortThread;
     friend class TStatusThread;
     friend class TReadThread;
@@ -167,33 +206,36 @@ private:
         std::uint32_t ReadPos = 0;
         std::uint32_t Used = 0;
     };
-    // The hand-off from a worker thread to the GUI thread: a worker queues a request
-    // here, posts a closure that serves it, and waits until it was served. One exists
-    // per open; posted closures keep it alive, and find Port cleared once closed.
-    struct THandOff {
-        enum Kind { Data, Status };
-        struct Item {
-            Kind What;
-            bool Done = false;
-        };
-        std::mutex Mutex;
-        std::condition_variable Cond;
-        std::vector<std::shared_ptr<Item>> Pending;
-        bool Abandoned = false;     // workers stop waiting for the GUI thread
-        TCommPort* Port = nullptr;  // GUI thread only
-        // GUI thread: serve the oldest queued request.
-        void ServeOne();
+    // The hand-off from a worker thread to the GUI thread. Each of the two hand-off
+    // threads has its own slot and waits on it alone: it marks the slot waiting, posts
+    // a closure that serves it, and sleeps until the GUI thread has served it. One
+    // exists per open; posted closures keep it alive, and find Port cleared once closed.
+    struct CORVANE_LOCAL THandOff {
+        enum Kind { Data = 0, Status = 1 };
+        enum SlotState : std::uint32_t { Idle, Waiting, Serving, Served };
+        commsync::TWaitWord Slots[2];
+        // Bumped whenever a slot starts waiting or a worker ends: ClosePort waits on it.
+        commsync::TWaitWord Progress;
+        std::atomic<bool> Abandoned{false};   // workers stop waiting for the GUI thread
+        TCommPort* Port = nullptr;            // GUI thread only
+        // GUI thread: serve the hand-off of this kind if it waits (else nothing).
+        void Serve(Kind what);
+        // GUI thread: release every waiting worker; later hand-offs return at once.
+        void Abandon();
         // Worker thread: hand over and wait until served (or abandoned).
         void HandOver(platform::EventLoop& loop, const std::shared_ptr<THandOff>& self, Kind what);
     };
 
-    void ApplySetting();
-    void Dispatch(THandOff::Kind what);
-    void DispatchStatus(unsigned mask);
+    // Worker threads alive (0 while closed).
+    CORVANE_LOCAL int ThreadCount() const;
+    CORVANE_LOCAL void ApplySetting();
+    CORVANE_LOCAL void Dispatch(THandOff::Kind what);
+    // False when a handler destroyed the port.
+    CORVANE_LOCAL bool DispatchStatus(unsigned mask);
     // Stop one worker: it was asked to terminate and woken; wait for its end while
-    // serving its hand-offs.
-    template <class T> void StopThread(std::unique_ptr<T>& thread);
-    std::uint32_t RingUsed(TRing& ring, std::mutex& lock);
+    // serving the hand-offs that wait.
+    template <class T> CORVANE_LOCAL void StopThread(std::unique_ptr<T>& thread);
+    CORVANE_LOCAL std::uint32_t RingUsed(TRing& ring, std::mutex& lock);
 
     platform::EventLoop& FLoop;
     TDeviceFactory FDeviceFactory;
@@ -223,6 +265,11 @@ private:
     std::unique_ptr<TReadEventThread> FReadEventThread;
     std::unique_ptr<TStatusEventThread> FStatusEventThread;
 
+    // The event mask given to the device at the last open (fixed while open).
+    unsigned FOpenMask = 0;
+    int FLastOpenError = 0;
+    std::string FLastOpenDevice;
+
     // Written by the status thread only.
     std::atomic<bool> FCTS{false}, FDSR{false}, FDCD{false}, FRing{false};
     std::atomic<unsigned> FEventMask{0};
@@ -242,4 +289,6 @@ private:
     // by the flushes, so that a flush never interleaves with a thread's update.
     std::mutex FReadIoLock, FWriteIoLock;
     std::shared_ptr<THandOff> FHandOff;
+    // Expires with the port, so that a handler that destroys it is survived.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

@@ -13,9 +13,8 @@ void TPortThread::Start()
 {
     FThread = std::thread([this] {
         Execute();
-        std::lock_guard lock(FHandOff->Mutex);
         FFinished = true;
-        FHandOff->Cond.notify_all();
+        FHandOff->Progress.Bump();
     });
 }
 
@@ -27,47 +26,76 @@ void TPortThread::Join()
 
 // ---- status thread -----------------------------------------------------------------------
 
-TStatusThread::TStatusThread(TCommPort& port, TEventStates events) : TPortThread(port)
+namespace {
+
+constexpr unsigned ModemEvents = EV_CTS | EV_DSR | EV_RLSD | EV_RING;
+
+} // namespace
+
+TStatusThread::TStatusThread(TCommPort& port, TEventStates events) : TPortThread(port), FMask(events & 0x1FF)
 {
-    FDevice.SetEventMask(events & 0x1FF);
+    FDevice.SetEventMask(FMask);
     // The modem lines are known before the writer first looks at CTS.
     ReadModemStatus();
     FPort.FEventMask = 0;
 }
 
-void TStatusThread::ReadModemStatus()
+bool TStatusThread::ReadModemStatus()
 {
     unsigned status;
     if (!FDevice.GetModemStatus(status))
-        return;
+        return false;
+    FLines = status;
     FPort.FCTS = (status & MS_CTS_ON) != 0;
     FPort.FDSR = (status & MS_DSR_ON) != 0;
     FPort.FRing = (status & MS_RING_ON) != 0;
     FPort.FDCD = (status & MS_RLSD_ON) != 0;
+    return true;
+}
+
+unsigned TStatusThread::PolledLineEvents()
+{
+    unsigned status;
+    if (!FDevice.GetModemStatus(status))
+        return 0;
+    const unsigned changed = status ^ FLines;
+    unsigned events = 0;
+    if (changed & MS_CTS_ON) events |= EV_CTS;
+    if (changed & MS_DSR_ON) events |= EV_DSR;
+    if (changed & MS_RLSD_ON) events |= EV_RLSD;
+    if (changed & MS_RING_ON) events |= EV_RING;
+    return events & FMask;
 }
 
 void TStatusThread::Execute()
 {
+    // A device that has modem lines is read at a short interval while waiting: Linux
+    // reports line changes only to a blocking wait of its own, which could not be
+    // ended without a signal. A pseudo-terminal has none: the wait has no limit.
+    unsigned lines;
+    const bool watchLines = (FMask & ModemEvents) != 0 && FDevice.GetModemStatus(lines);
+    const int waitLimit = watchLines ? ModemPollMs : -1;
     while (!Terminated()) {
         unsigned events = 0;
-        if (!FDevice.WaitEvent(events) || Terminated())
+        if (!FDevice.WaitEvent(events, waitLimit) || Terminated())
             continue;
+        if (watchLines)
+            events |= PolledLineEvents();
         if (events == 0)
-            continue;   // the mask was changed: nothing happened on the line
-        FPort.FEventMask = events;
+            continue;   // the mask was changed, or the time to read the lines came
         if (events & EV_ERR)
             FPort.FLineError = FDevice.LastError();
-        if (events & (EV_CTS | EV_DSR | EV_RLSD | EV_ERR | EV_RING)) {
-            unsigned status;
-            if (FDevice.GetModemStatus(status)) {
-                ReadModemStatus();
-                if (FPort.FControl == ccHard && FPort.FCTS && FPort.RingUsed(FPort.FOutRing, FPort.FOutLock) > 0)
-                    FPort.FWriteEvent.Set();
-            }
+        if ((events & (ModemEvents | EV_ERR)) && ReadModemStatus()) {
+            if (FPort.FControl == ccHard && FPort.FCTS && FPort.RingUsed(FPort.FOutRing, FPort.FOutLock) > 0)
+                FPort.FWriteEvent.Set();
         }
         if (events & EV_RXCHAR)
             FPort.FReadRequestEvent.Set();
-        FPort.FStatusEvent.Set();
+        // The GUI thread is woken only for an event that somebody handles.
+        if (events & FPort.FHandledEvents) {
+            FPort.FEventMask = events;
+            FPort.FStatusEvent.Set();
+        }
     }
 }
 
@@ -79,33 +107,35 @@ void TReadThread::Execute()
     while (!Terminated()) {
         FPort.FReadRequestEvent.Wait();
         while (!Terminated()) {
-            bool got = false;
+            long count;
+            std::uint32_t room;
             {
                 std::lock_guard io(FPort.FReadIoLock);
-                const long waiting = FDevice.BytesWaiting();
                 std::uint32_t readPos, used;
                 {
                     std::lock_guard lock(FPort.FInLock);
                     readPos = ring.ReadPos;
                     used = ring.Used;
                 }
-                // The free space starts after the data; read its contiguous part.
+                // The free space starts after the data; read into its contiguous part.
+                // The read never blocks: it takes what the driver holds, up to the room.
                 const std::uint32_t start = (readPos + used) % ring.Size;
-                const std::uint32_t room = std::min(ring.Size - used, ring.Size - start);
-                const long n = std::min<long>(waiting, room);
-                if (n <= 0)
-                    break;   // nothing waiting, a failure, or the ring is full
-                const long count = FDevice.Read(ring.Buffer.data() + start, static_cast<std::size_t>(n));
-                if (count < 0)
-                    break;   // the data waits for the next wake-up
+                room = std::min(ring.Size - used, ring.Size - start);
+                if (room == 0)
+                    break;   // the ring is full: GetBlock wakes the reader when it makes room
+                count = FDevice.Read(ring.Buffer.data() + start, room);
                 if (count > 0) {
                     std::lock_guard lock(FPort.FInLock);
                     ring.Used += static_cast<std::uint32_t>(count);
-                    got = true;
                 }
             }
-            if (got)
-                FPort.FDataEvent.Set();
+            if (count <= 0)
+                break;   // nothing there, or a failure: the data waits for the next wake-up
+            FPort.FDataEvent.Set();
+            // Less than the room: the driver is empty (a later arrival wakes the reader
+            // again). Exactly the room: the rest may continue at the start of the ring.
+            if (static_cast<std::uint32_t>(count) < room)
+                break;
         }
     }
 }
@@ -166,7 +196,10 @@ void TWriteThread::Execute()
             if (written == 0)
                 FDevice.WaitWritable();
         }
-        if (sent && !failed && !Terminated() && FPort.RingUsed(ring, FPort.FOutLock) == 0) {
+        // The transmitter-empty event is worth waiting for the line only when somebody
+        // handles it (a direction line to switch); otherwise nobody would see it.
+        if (sent && !failed && !Terminated() && (FPort.FOpenMask & EV_TXEMPTY) &&
+            (FPort.FHandledEvents & EV_TXEMPTY) && FPort.RingUsed(ring, FPort.FOutLock) == 0) {
             FDevice.WaitSent();
             FDevice.PostEvent(EV_TXEMPTY);
         }

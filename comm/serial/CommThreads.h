@@ -9,7 +9,10 @@
 //   read request -> reader; GetBlock -> read request (room made) -> reader;
 //   reader -> data event -> read-event thread -> OnDataReceived; every comm event ->
 //   status event -> status-event thread; CTS back under ccHard -> write event.
-// None polls: each blocks on its event object or on the device without time limit.
+// None polls: each blocks on its event object or on the device without time limit,
+// except that the status thread reads the modem lines every ModemPollMs while it
+// waits on a device that has them (no signal and no further thread are needed, so
+// closing always ends it promptly).
 
 #include "comm/serial/CommPort.h"
 
@@ -17,7 +20,7 @@
 #include <memory>
 #include <thread>
 
-class TPortThread {
+class CORVANE_LOCAL TPortThread {
 public:
     explicit TPortThread(TCommPort& port);
     virtual ~TPortThread();
@@ -27,7 +30,7 @@ public:
     void Start();
     void Terminate() { FTerminated = true; }
     bool Terminated() const { return FTerminated; }
-    // Guarded by the hand-off's mutex: set when Execute has returned.
+    // Set when Execute has returned (and the hand-off's progress word bumped).
     bool Finished() const { return FFinished; }
     void Join();
 
@@ -40,40 +43,49 @@ protected:
 private:
     std::thread FThread;
     std::atomic<bool> FTerminated{false};
-    bool FFinished = false;
+    std::atomic<bool> FFinished{false};
 };
 
-class TStatusThread : public TPortThread {
+class CORVANE_LOCAL TStatusThread : public TPortThread {
 public:
+    // How often the modem lines are read while waiting, on a device that has them.
+    static constexpr int ModemPollMs = 20;
+
     TStatusThread(TCommPort& port, TEventStates events);
 protected:
     void Execute() override;
 private:
-    void ReadModemStatus();
+    // Reads the modem lines into the port's flags; false when the device has none.
+    bool ReadModemStatus();
+    // The line events (of the mask) for the lines that changed since last read.
+    unsigned PolledLineEvents();
+
+    const unsigned FMask;
+    unsigned FLines = 0;   // MS_* bits as last read
 };
 
-class TReadThread : public TPortThread {
+class CORVANE_LOCAL TReadThread : public TPortThread {
 public:
     using TPortThread::TPortThread;
 protected:
     void Execute() override;
 };
 
-class TWriteThread : public TPortThread {
+class CORVANE_LOCAL TWriteThread : public TPortThread {
 public:
     using TPortThread::TPortThread;
 protected:
     void Execute() override;
 };
 
-class TReadEventThread : public TPortThread {
+class CORVANE_LOCAL TReadEventThread : public TPortThread {
 public:
     using TPortThread::TPortThread;
 protected:
     void Execute() override;
 };
 
-class TStatusEventThread : public TPortThread {
+class CORVANE_LOCAL TStatusEventThread : public TPortThread {
 public:
     using TPortThread::TPortThread;
 protected:

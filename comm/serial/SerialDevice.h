@@ -81,16 +81,17 @@ public:
     // Status thread. Sets the events waited for; a change completes a pending
     // WaitEvent with no bits (this is how the status thread is stopped).
     virtual bool SetEventMask(unsigned mask) = 0;
-    // Blocks until an event of the mask happens. EV_RXCHAR is reported per arrival:
-    // data that merely stays in the driver raises no further event. A device that
-    // went away reports EV_ERR once, then only mask changes end a wait. Returns
-    // false if the wait failed.
-    virtual bool WaitEvent(unsigned& events) = 0;
+    // Blocks until an event of the mask happens, or at most timeoutMs (-1: no limit;
+    // events is then 0). EV_RXCHAR is reported per arrival: data that merely stays in
+    // the driver raises no further event. A device that went away reports EV_ERR
+    // once, then only mask changes end a wait. Returns false if the wait failed.
+    // Modem-line changes are reported by a device that can (the status thread also
+    // reads the lines itself at an interval, since a termios device cannot).
+    virtual bool WaitEvent(unsigned& events, int timeoutMs) = 0;
     // Any thread: adds events for the next WaitEvent (the writer's EV_TXEMPTY).
     virtual void PostEvent(unsigned events) = 0;
 
-    // Reader: bytes waiting in the driver (-1 on failure); a read that never blocks.
-    virtual long BytesWaiting() = 0;
+    // Reader: a read that never blocks (0 when nothing waits, -1 on failure).
     virtual long Read(std::uint8_t* buffer, std::size_t count) = 0;
 
     // Writer: a write that never blocks (0 when the driver is full, -1 on failure);

@@ -3,6 +3,7 @@
 #include "comm/ModbusCrc.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -94,14 +95,23 @@ bool TSerialModbusClient::ExecuteMBStack(TExchangeMode Mode)
         FModbusTimer.setEnabled(true);
         return true;
     }
-    // OnRequest may close the client, which frees the request: log from a copy.
+    // A handler may close the client (freeing the request) or destroy it: report from
+    // a copy, and set up the timer and the port's events before any handler runs.
     const std::uint16_t length = request->FrameLength;
     std::uint8_t sent[TModbusStack::FrameSize];
     std::memcpy(sent, frame, length);
-    CountRequest();
     ArmModbusTimer(FInterval);
     FCommPort->OnDataReceived = [this](TCommPort* sender, std::uint32_t count) { CommPortReadEvent(sender, count); };
-    FCommPort->OnTxDSignal = [this](TCommPort* sender) { EnableTransmitter(sender); };
+    // The transmitter-empty event matters only with a direction line to switch; without
+    // one the port need not wait for the line to empty at all.
+    if (FTransmitterLine != 0)
+        FCommPort->OnTxDSignal = [this](TCommPort* sender) { EnableTransmitter(sender); };
+    else
+        FCommPort->OnTxDSignal = nullptr;
+    const TLifeGuard guard(*this);
+    CountRequest();
+    if (guard.Gone())
+        return true;
     RaiseSend(sent, length);
     return true;
 }
@@ -125,7 +135,10 @@ void TSerialModbusClient::CommPortReadEvent(TCommPort*, std::uint32_t Count)
     const std::uint32_t n = FCommPort->GetBlock(piece.data(), Count);
     if (n == 0)
         return;
+    const TLifeGuard guard(*this);
     RaiseReceiv(piece.data(), static_cast<std::uint16_t>(n));
+    if (guard.Gone())
+        return;
     TModbusStack* request = CurrentRequest();
     if (!request || !FCommPort->IsEnabled())
         return;
@@ -141,8 +154,12 @@ void TSerialModbusClient::CommPortReadEvent(TCommPort*, std::uint32_t Count)
     if (FRxLength == 5 && FRxBuffer[1] == static_cast<std::uint8_t>(request->Function() + 0x80) &&
         CheckCrc16(FRxBuffer, 5)) {
         exception = true;
-    } else if (FRxLength != request->ReplyLength || !CheckCrc16(FRxBuffer, FRxLength)) {
-        return;   // wait for more, or for the time-out to repeat the request
+    } else if (FRxLength != request->ReplyLength || !CheckCrc16(FRxBuffer, FRxLength) ||
+               FRxBuffer[1] != request->Function()) {
+        // Wait for more, or for the time-out to repeat the request. A frame of the right
+        // length and CRC for another function (a late reply to an earlier write) is no
+        // answer to this request.
+        return;
     }
     // The callbacks get a copy: a request made from inside them may start a new reply.
     std::array<std::uint8_t, sizeof FRxBuffer> reply;
@@ -152,4 +169,28 @@ void TSerialModbusClient::CommPortReadEvent(TCommPort*, std::uint32_t Count)
         CompleteExceptionReply(reply[0], reply.data() + 1, length);
     else
         CompleteGoodReply(reply[0], reply.data() + 1, length);
+}
+
+std::string SerialOpenFailureMessage(int ComNumber, const std::string& Device, int Error)
+{
+    const std::string port = "COM" + std::to_string(ComNumber);
+    std::string text = "Cannot open " + port;
+    if (!Device.empty())
+        text += " (" + Device + ")";
+    const std::string setDevice = " Set " + port + " to the adapter's device, e.g. " + port + "=/dev/ttyUSB0.";
+    switch (Error) {
+    case EACCES:
+    case EPERM:
+        return text + ": Permission denied. Add your user to the \"dialout\" group and log in again.";
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return text + ": No such device." + setDevice;
+    case ENOTTY:
+        return text + ": Not a serial port." + setDevice;
+    case EBUSY:
+        return text + ": Device or resource busy.";
+    default:
+        return text + ": " + std::strerror(Error) + ".";
+    }
 }

@@ -8,13 +8,21 @@
 // A broadcast (unit 0) is sent once and stays current for 200 ms; it then ends
 // through the final time-out and the next request goes out.
 
+#include "comm/CommExport.h"
 #include "comm/ModbusClient.h"
 #include "comm/serial/CommPort.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
-class TSerialModbusClient : public TModbusClient {
+// The operator's message for a serial port that could not be opened, e.g.
+// "Cannot open COM1 (/dev/ttyUSB0): Permission denied. Add your user to the "dialout"
+// group and log in again." ComNumber n is COMn, Device the device tried, Error the
+// errno of the failure. Every program shows this one text.
+CORVANE_API std::string SerialOpenFailureMessage(int ComNumber, const std::string& Device, int Error);
+
+class CORVANE_API TSerialModbusClient : public TModbusClient {
 public:
     static constexpr std::uint32_t BroadcastInterval = 200;
 
@@ -32,6 +40,12 @@ public:
     void Close() override;
     bool IsActive() const override;
 
+    // Why the last Open failed (raises nothing, as ever): the device it tried and the
+    // system's error (errno); 0 once an Open succeeded. SerialOpenFailureMessage tells
+    // an operator what it means.
+    int LastOpenError() const { return FCommPort->LastOpenError(); }
+    const std::string& LastOpenDevice() const { return FCommPort->LastOpenDevice(); }
+
     // Port settings passed through.
     void SetCommNumber(int value);      // closes the port, leaves the queue
     int GetCommNumber() const { return FCommPort->ComNumber(); }
@@ -44,9 +58,6 @@ public:
     void SetStopBits(TStopBits value) { FCommPort->SetStopBits(value); }
     TStopBits GetStopBits() const { return FCommPort->StopBits(); }
 
-    // The owned port (tests give it a fake device).
-    TCommPort& CommPort() { return *FCommPort; }
-
     // The port's OnDataReceived and OnTxDSignal while a request is on the line.
     void CommPortReadEvent(TCommPort* Sender, std::uint32_t Count);
     void EnableTransmitter(TCommPort* Sender);
@@ -58,7 +69,8 @@ protected:
     bool ExecuteMBStack(TExchangeMode Mode) override;
 
 private:
-    void SetTransmitterLine(bool on);
+    friend class TCommTestAccess;
+    CORVANE_LOCAL void SetTransmitterLine(bool on);
 
     TCommErrorEvent FOnConnect;
     TCommNotifyEvent FOnDisconnect;

@@ -4,7 +4,6 @@
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/epoll.h>
-#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -12,8 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <csignal>
 
 namespace {
 
@@ -35,26 +32,6 @@ speed_t SpeedFor(std::uint32_t baud, bool& ok)
     case 230400: return B230400;
     default: ok = false; return B0;   // 14400, 56000, 128000, 256000: no termios code
     }
-}
-
-// The modem helper is stopped by a signal that interrupts its TIOCMIWAIT.
-int ModemSignal() { return SIGRTMIN + 3; }
-
-void NoOpHandler(int) {}
-
-void InstallModemSignal()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction old {};
-        if (::sigaction(ModemSignal(), nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
-            struct sigaction sa {};
-            sa.sa_handler = NoOpHandler;
-            sigemptyset(&sa.sa_mask);
-            sa.sa_flags = 0;   // no SA_RESTART: the ioctl must return EINTR
-            ::sigaction(ModemSignal(), &sa, nullptr);
-        }
-    });
 }
 
 unsigned ModemBits(int tiocm)
@@ -120,9 +97,8 @@ bool TTermiosDevice::Open(const std::string& path)
 
     FStatusWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     FWriterWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    FModemWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     FEpoll = ::epoll_create1(EPOLL_CLOEXEC);
-    if (FStatusWake < 0 || FWriterWake < 0 || FModemWake < 0 || FEpoll < 0) {
+    if (FStatusWake < 0 || FWriterWake < 0 || FEpoll < 0) {
         Fail(errno);
         ::close(fd);
         Close();
@@ -137,8 +113,6 @@ bool TTermiosDevice::Open(const std::string& path)
     ev.events = EPOLLIN;
     ev.data.fd = FStatusWake;
     ::epoll_ctl(FEpoll, EPOLL_CTL_ADD, FStatusWake, &ev);
-    ev.data.fd = FModemWake;
-    ::epoll_ctl(FEpoll, EPOLL_CTL_ADD, FModemWake, &ev);
     FFd = fd;
     {
         std::lock_guard lock(FMutex);
@@ -151,19 +125,12 @@ bool TTermiosDevice::Open(const std::string& path)
         FErrCount = ic.frame + ic.parity + ic.overrun + ic.buf_overrun;
         FBreakCount = ic.brk;
     }
-    unsigned status;
-    if (GetModemStatus(status)) {
-        std::lock_guard lock(FMutex);
-        FModemStatus = status;
-    }
-    StartModemWatch();
     return true;
 }
 
 void TTermiosDevice::Close()
 {
-    StopModemWatch();
-    for (int* fd : {&FFd, &FStatusWake, &FWriterWake, &FModemWake, &FEpoll}) {
+    for (int* fd : {&FFd, &FStatusWake, &FWriterWake, &FEpoll}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
@@ -339,7 +306,7 @@ unsigned TTermiosDevice::LineErrorEvents()
     return ev;
 }
 
-bool TTermiosDevice::WaitEvent(unsigned& events)
+bool TTermiosDevice::WaitEvent(unsigned& events, int timeoutMs)
 {
     if (FFd < 0)
         return false;
@@ -358,8 +325,8 @@ bool TTermiosDevice::WaitEvent(unsigned& events)
                 return true;
             }
         }
-        epoll_event ready[3];
-        const int n = ::epoll_wait(FEpoll, ready, 3, -1);
+        epoll_event ready[2];
+        const int n = ::epoll_wait(FEpoll, ready, 2, timeoutMs);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -368,6 +335,11 @@ bool TTermiosDevice::WaitEvent(unsigned& events)
         }
         unsigned ev = 0;
         std::lock_guard lock(FMutex);
+        if (n == 0) {
+            // Time to look at the lines: line errors and breaks show only in counters.
+            events = FHungUp ? 0 : FMask & LineErrorEvents();
+            return true;
+        }
         for (int i = 0; i < n; ++i) {
             const int fd = ready[i].data.fd;
             if (fd == FStatusWake) {
@@ -385,18 +357,6 @@ bool TTermiosDevice::WaitEvent(unsigned& events)
                     ev |= FMask & EV_RXCHAR;
                     ev |= FMask & LineErrorEvents();
                 }
-            } else if (fd == FModemWake) {
-                Drain(FModemWake);
-                int bits = 0;
-                if (::ioctl(FFd, TIOCMGET, &bits) == 0) {
-                    const unsigned status = ModemBits(bits);
-                    const unsigned changed = status ^ FModemStatus;
-                    FModemStatus = status;
-                    if (changed & MS_CTS_ON) ev |= FMask & EV_CTS;
-                    if (changed & MS_DSR_ON) ev |= FMask & EV_DSR;
-                    if (changed & MS_RLSD_ON) ev |= FMask & EV_RLSD;
-                    if (changed & MS_RING_ON) ev |= FMask & EV_RING;
-                }
             }
         }
         if (ev) {
@@ -404,16 +364,6 @@ bool TTermiosDevice::WaitEvent(unsigned& events)
             return true;
         }
     }
-}
-
-long TTermiosDevice::BytesWaiting()
-{
-    int n = 0;
-    if (FFd < 0 || ::ioctl(FFd, FIONREAD, &n) != 0) {
-        Fail(FFd < 0 ? EBADF : errno);
-        return -1;
-    }
-    return n;
 }
 
 long TTermiosDevice::Read(std::uint8_t* buffer, std::size_t count)
@@ -478,46 +428,4 @@ void TTermiosDevice::WakeWriter()
     Signal(FWriterWake);
     if (FDraining)
         ::tcflush(FFd, TCOFLUSH);
-}
-
-void TTermiosDevice::StartModemWatch()
-{
-    unsigned status;
-    if (!GetModemStatus(status))
-        return;   // no modem lines (a pseudo-terminal): nothing to watch
-    InstallModemSignal();
-    FModemStop = false;
-    FModemDone = false;
-    FModemThread = std::thread([this] { ModemWatch(); });
-}
-
-void TTermiosDevice::ModemWatch()
-{
-    while (!FModemStop) {
-        if (::ioctl(FFd, TIOCMIWAIT, TIOCM_CTS | TIOCM_DSR | TIOCM_CD | TIOCM_RNG) == 0) {
-            Signal(FModemWake);
-            continue;
-        }
-        if (errno != EINTR)
-            break;   // no support, or the device went away
-    }
-    std::lock_guard lock(FModemMutex);
-    FModemDone = true;
-    FModemCond.notify_all();
-}
-
-void TTermiosDevice::StopModemWatch()
-{
-    if (!FModemThread.joinable())
-        return;
-    FModemStop = true;
-    // A signal sent just before the helper enters the ioctl is lost, so it is
-    // repeated until the helper has left.
-    std::unique_lock lock(FModemMutex);
-    while (!FModemDone) {
-        ::pthread_kill(FModemThread.native_handle(), ModemSignal());
-        FModemCond.wait_for(lock, std::chrono::milliseconds(5));
-    }
-    lock.unlock();
-    FModemThread.join();
 }

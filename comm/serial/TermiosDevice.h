@@ -1,16 +1,14 @@
 #pragma once
 // The serial device on a POSIX terminal: a serial line (/dev/ttyS*, /dev/ttyUSB*)
 // or a pseudo-terminal, opened non-blocking in raw mode. The status thread waits on
-// an edge-triggered epoll set (device arrivals, and eventfds that other threads write
-// to end the wait); the writer polls for room. Modem-line changes come from
-// TIOCMIWAIT on a helper thread when the driver supports it.
+// an edge-triggered epoll set (device arrivals, and an eventfd that other threads write
+// to end the wait); the writer polls for room. Modem-line changes raise no event here:
+// the status thread reads the lines itself while it waits (no helper thread, no signal).
 
 #include "comm/serial/SerialDevice.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 class TTermiosDevice : public TSerialDevice {
 public:
@@ -34,10 +32,9 @@ public:
     void PurgeOutput() override;
 
     bool SetEventMask(unsigned mask) override;
-    bool WaitEvent(unsigned& events) override;
+    bool WaitEvent(unsigned& events, int timeoutMs) override;
     void PostEvent(unsigned events) override;
 
-    long BytesWaiting() override;
     long Read(std::uint8_t* buffer, std::size_t count) override;
 
     long Write(const std::uint8_t* buffer, std::size_t count) override;
@@ -53,15 +50,11 @@ private:
     static void Signal(int fd);
     static void Drain(int fd);
     unsigned LineErrorEvents();
-    void StartModemWatch();
-    void StopModemWatch();
-    void ModemWatch();
 
     int FFd = -1;
     int FStatusWake = -1;   // ends a WaitEvent
     int FWriterWake = -1;   // ends a WaitWritable
-    int FModemWake = -1;    // written by the modem helper on every line change
-    int FEpoll = -1;        // the status thread's wait: device edges and the two above
+    int FEpoll = -1;        // the status thread's wait: device edges and FStatusWake
     std::atomic<int> FLastError{0};
 
     std::mutex FMutex;      // guards the wait state below
@@ -69,7 +62,6 @@ private:
     unsigned FPending = 0;
     bool FMaskChanged = false;
     bool FHungUp = false;
-    unsigned FModemStatus = 0;
     bool FHaveICount = false;
     int FErrCount = 0;
     int FBreakCount = 0;
@@ -77,9 +69,4 @@ private:
     std::atomic<bool> FDraining{false};
     std::atomic<bool> FWriterWaiting{false};
 
-    std::thread FModemThread;
-    std::atomic<bool> FModemStop{false};
-    std::mutex FModemMutex;
-    std::condition_variable FModemCond;
-    bool FModemDone = false;
 };

@@ -5,6 +5,10 @@
 #include "QuorvelSimSupport.h"
 
 #include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace quorveltest;
 
@@ -350,20 +354,56 @@ TEST_F(QuorvelSim, SerialConnectPollAndErrorWindowSurvivesASerialReconnect)
     EXPECT_TRUE(dialogs.empty());
 }
 
-TEST_F(QuorvelSim, SerialPortThatCannotOpenLeavesTheWindowIdle)
+TEST_F(QuorvelSim, SerialPortThatCannotOpenSaysWhyAndLeavesTheWindowIdle)
 {
-    setenv("COM2", (dir / "no-such-device").c_str(), 1);
+    startPty();
+    const std::string board = simulator.slavePath();
+    const std::string notATerminal = (dir / "plain-file").string();
+    std::ofstream(notATerminal) << "x";
+    // Another program holds the board's port (it opens exclusively).
+    const int holder = ::open(board.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
     writeIni("[Connection]\nMode=1\nCOM Port=1\n");
     TestForm& f = start();
     showAndWaitForSplash();
+    const std::string setCom2 = " Set COM2 to the adapter's device, e.g. COM2=/dev/ttyUSB0.";
+    const struct {
+        std::string Device;
+        std::string Message;
+    } cases[] = {
+        {(dir / "no-such-device").string(),
+         "Cannot open COM2 (" + (dir / "no-such-device").string() + "): No such device." + setCom2},
+        {notATerminal, "Cannot open COM2 (" + notATerminal + "): Not a serial port." + setCom2},
+        {board, "Cannot open COM2 (" + board + "): Device or resource busy."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Device);
+        setenv("COM2", c.Device.c_str(), 1);
+        dialogs.clear();
+        f.ConnectVrButton.click();
+        loop.runPending();
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_EQ(dialogs.last().text, c.Message);
+        EXPECT_EQ(dialogs.last().caption, "Warning");
+        EXPECT_EQ(dialogs.last().icon, platform::MsgIcon::Warning);
+        EXPECT_FALSE(f.Connected());
+        EXPECT_EQ(f.ConnectVrButton.Caption(), "Connect");
+        EXPECT_FALSE(f.ConnectionVrUserLed.Active());
+        EXPECT_TRUE(f.COMPortColumnComboBox.Enabled());
+        loop.advance(2000);   // nothing is polled
+        EXPECT_FALSE(f.Connected());
+    }
+    EXPECT_EQ(simulator.requestCount(), 0u);   // nothing was sent
+
+    // The port is free again: the next Connect works.
+    ::close(holder);
+    dialogs.clear();
     f.ConnectVrButton.click();
-    loop.runPending();
-    EXPECT_FALSE(f.Connected());
-    EXPECT_EQ(f.ConnectVrButton.Caption(), "Connect");
-    EXPECT_FALSE(f.ConnectionVrUserLed.Active());
+    ASSERT_TRUE(pump([&] { return f.Connected(); }));
+    tick();
+    EXPECT_EQ(f.StatusBar.PanelText(3), "Version: 3.12");
     EXPECT_TRUE(dialogs.empty());
-    loop.advance(2000);
-    EXPECT_FALSE(f.Connected());
 }
 
 TEST_F(QuorvelSim, TcpServerThatDoesNotAnswerLeavesTheWindowIdle)

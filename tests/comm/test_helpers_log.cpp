@@ -1,9 +1,10 @@
 // Byte, hexadecimal and timestamp helpers, CRC-16/MODBUS and the daily log file.
 
-#include "FakeSocket.h"
 #include "comm/LogFile.h"
 #include "comm/ModbusHelpers.h"
 #include "comm/TCPModbusClient.h"
+#include "comm/testing/CommTestAccess.h"
+#include "comm/testing/FakeSocket.h"
 #include "platform/core/VirtualEventLoop.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +138,7 @@ protected:
     {
         auto socket = std::make_unique<FakeSocket>(loop);
         sock = socket.get();
-        auto client = std::make_unique<TTCPModbusClient>(loop, version, std::move(socket));
+        auto client = TCommTestAccess::MakeTCPClient(loop, version, std::move(socket));
         client->SetServerAddress("10.0.0.1");
         client->SetReconnect(false);
         client->SetLogFileEnabled(true);
@@ -160,7 +161,7 @@ TEST_F(LogFileTest, FramesAtLevelOneConnectionTextsAtLevelTwoErrorsNever)
     for (int level : {1, 2}) {
         SCOPED_TRACE(level);
         fs::remove(dir / "2026-03-10.log");
-        TTCPModbusClient::SetNextTransactionIdentifier(0);
+        TCommTestAccess::SetNextTransactionIdentifier(0);
         auto client = MakeClient(level);
         std::vector<std::string> errors;
         client->OnError = [&](TModbusClient*, const std::string& m) { errors.push_back(m); };
@@ -232,6 +233,28 @@ TEST_F(LogFileTest, OldFilesAreDeletedWhenANewDaysFileIsCreated)
     EXPECT_EQ(Slurp(dir / "2026-03-10.log"),
               "2026-03-10 10:00:00.123 first\r\n2026-03-10 23:59:59.999 second\r\n");
     EXPECT_EQ(Slurp(dir / "2026-03-11.log"), "2026-03-11 00:00:00.005 third\r\n");
+}
+
+TEST_F(LogFileTest, NegativeKeepTimeActsAsZeroAndNeverDeletesTodaysFile)
+{
+    // Real time is far from the wall clock of the test: today's file must survive
+    // by its name, whatever its modification time says.
+    Touch(dir / "2026-03-09.log", LocalTime(2026, 3, 9, 18, 0, 0));    // yesterday: deleted
+    Touch(dir / "2026-03-08.log", LocalTime(2026, 3, 10, 9, 0, 0));    // written today: kept
+    auto client = MakeClient(2);
+    client->SetLogFileExistTime(-5);
+    client->WriteToLogFile("first");
+    client->WriteToLogFile("second");
+    EXPECT_FALSE(fs::exists(dir / "2026-03-09.log"));
+    EXPECT_TRUE(fs::exists(dir / "2026-03-08.log"));
+    EXPECT_EQ(Slurp(dir / "2026-03-10.log"),
+              "2026-03-10 10:00:00.123 first\r\n2026-03-10 10:00:00.123 second\r\n");
+
+    // A new day with the file of that day already there (another client made it).
+    SetNow(LocalTime(2026, 3, 11, 0, 0, 1));
+    Touch(dir / "2026-03-11.log", LocalTime(2020, 1, 1, 0, 0, 0));
+    client->CheckLogFiles();
+    EXPECT_TRUE(fs::exists(dir / "2026-03-11.log"));
 }
 
 TEST_F(LogFileTest, UnwritableFolderIsSkippedSilently)

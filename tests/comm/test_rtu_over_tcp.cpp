@@ -10,6 +10,7 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -30,7 +31,10 @@ public:
             FSocat = 0;
             return;
         }
-        for (int i = 0; i < 500 && !std::filesystem::exists(link); ++i)
+        // socat makes the pseudo-terminal first and listens after that: a client that
+        // connects in between is refused. It serves one connection only, so it is not
+        // probed; the kernel's table of sockets tells when it listens.
+        for (int i = 0; i < 500 && !(std::filesystem::exists(link) && Listening()); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         FCtx = modbus_new_rtu(link.c_str(), 19200, 'E', 8, 1);
         FMap = modbus_mapping_new(0, 0, 100, 0);
@@ -64,6 +68,17 @@ public:
     std::uint16_t Reg(int i) const { return FRegs[i]; }
 
 private:
+    // 127.0.0.22:502 in the LISTEN state (0A) in /proc/net/tcp.
+    static bool Listening()
+    {
+        std::ifstream table("/proc/net/tcp");
+        std::string line;
+        while (std::getline(table, line))
+            if (line.find(" 1600007F:01F6 00000000:0000 0A ") != std::string::npos)
+                return true;
+        return false;
+    }
+
     void Run()
     {
         std::uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];

@@ -1,8 +1,9 @@
 // The client base and the TCP client on a virtual-time loop with a fake socket.
 // Every test runs for both versions of the components.
 
-#include "FakeSocket.h"
 #include "comm/TCPModbusClient.h"
+#include "comm/testing/CommTestAccess.h"
+#include "comm/testing/FakeSocket.h"
 #include "platform/core/VirtualEventLoop.h"
 
 #include <gtest/gtest.h>
@@ -50,10 +51,10 @@ class TcpClient : public ::testing::TestWithParam<CommVersion> {
 protected:
     void SetUp() override
     {
-        TTCPModbusClient::SetNextTransactionIdentifier(0);
+        TCommTestAccess::SetNextTransactionIdentifier(0);
         auto socket = std::make_unique<FakeSocket>(loop);
         sock = socket.get();
-        client = std::make_unique<TTCPModbusClient>(loop, GetParam(), std::move(socket));
+        client = TCommTestAccess::MakeTCPClient(loop, GetParam(), std::move(socket));
         client->SetServerAddress("192.168.1.20");
         client->SetReconnect(false);
         Hook(*client);
@@ -432,7 +433,7 @@ TEST_P(TcpClient, TransactionIdentifiersAreNewForEveryTransmissionAndWrap)
     sock->deliver(ReadReply(1, 1, {1, 2}));
     EXPECT_EQ(log.back(), "OnGoodReply 1 03 04 00 01 00 02 ");
 
-    TTCPModbusClient::SetNextTransactionIdentifier(65535);
+    TCommTestAccess::SetNextTransactionIdentifier(65535);
     ASSERT_TRUE(Read());
     EXPECT_EQ(LastTid(), 65535);
     loop.advance(3000);
@@ -446,11 +447,11 @@ TEST_P(TcpClient, TransactionCounterIsSharedByAllClients)
     Connect();
     auto socket2 = std::make_unique<FakeSocket>(loop);
     FakeSocket* sock2 = socket2.get();
-    TTCPModbusClient other(loop, GetParam(), std::move(socket2));
-    other.Open();
+    auto other = TCommTestAccess::MakeTCPClient(loop, GetParam(), std::move(socket2));
+    other->Open();
     sock2->completeConnect();
     ASSERT_TRUE(Read());
-    ASSERT_TRUE(other.ReadHoldingRegisters(1, 0, 1, 3000, nullptr));
+    ASSERT_TRUE(other->ReadHoldingRegisters(1, 0, 1, 3000, nullptr));
     ASSERT_TRUE(Read());  // queued
     EXPECT_EQ(LastTid(), 0);
     EXPECT_EQ(ReadWordBE(sock2->sent.back().data(), 0), 1);
@@ -507,23 +508,174 @@ TEST_P(TcpClient, ReconnectAfterFinalTimeoutSendsTheHeldRequestAgain)
     EXPECT_EQ(sock->opens, 4);
 }
 
-TEST_P(TcpClient, ReconnectStartsEvenWhenTheLinkWasAlreadyDown)
+TEST_P(TcpClient, LinkTheServerClosesIsNotRedialled)
 {
     client->SetReconnect(true);
     client->SetReconnectInterval(1000);
     Connect();
     ASSERT_TRUE(Read(0, 2, 300));
+    log.clear();
     sock->peerClose();  // the server went away with the request on the wire
+    EXPECT_EQ(log, (std::vector<std::string>{"OnDisconnect", "OnClose socket"}));
+    EXPECT_EQ(client->LinkState(), TLinkState::Closed);
     log.clear();
     loop.advance(300);
     EXPECT_EQ(log, (std::vector<std::string>{"OnError Socket Connection Error"}));
     loop.advance(300);
     EXPECT_EQ(log.back(), "OnReplyTimeout");
-    loop.advance(1000);
-    EXPECT_EQ(sock->opens, 2);
+    // The request is held, but nothing dials behind the operator's back.
+    loop.advance(3 * 1000);
+    EXPECT_EQ(sock->opens, 1);
+    EXPECT_EQ(client->LinkState(), TLinkState::Closed);
+    EXPECT_FALSE(client->ReconnectPending());
+    EXPECT_EQ(client->StackCount(), 1);
+    EXPECT_FALSE(Read(5));
+    // The operator connects again: the queue starts afresh.
+    client->Open();
+    EXPECT_EQ(client->StackCount(), 0);
     sock->completeConnect();
+    ASSERT_TRUE(Read(7));
     Answer();
     EXPECT_EQ(log.back(), "OnGoodReply 1 03 04 12 34 56 78 ");
+}
+
+// Every change of the link state, as the owner sees it: the link events raised and the
+// state reached; then whether reconnect attempts follow.
+TEST_P(TcpClient, LinkStateTransitions)
+{
+    constexpr std::uint32_t Interval = 1000;
+    using S = TLinkState;
+    auto fresh = [&] {
+        client.reset();
+        auto socket = std::make_unique<FakeSocket>(loop);
+        sock = socket.get();
+        client = TCommTestAccess::MakeTCPClient(loop, GetParam(), std::move(socket));
+        client->SetServerAddress("192.168.1.20");
+        client->SetReconnect(true);
+        client->SetReconnectInterval(Interval);
+        Hook(*client);
+    };
+    auto timeOut = [&] {  // a request on a live link that nobody answers
+        ASSERT_TRUE(Read(0, 2, 100));
+        loop.advance(200);
+    };
+    auto reach = [&](S state) {
+        fresh();
+        if (state == S::Closed)
+            return;
+        client->Open();
+        if (state == S::Connecting)
+            return;
+        sock->completeConnect();
+        if (state == S::Connected)
+            return;
+        timeOut();
+        if (state == S::WaitingToReconnect)
+            return;
+        loop.advance(Interval);
+    };
+    auto linkEvents = [&] {
+        std::vector<std::string> events;
+        for (const std::string& e : log)
+            if (e.rfind("OnConnect", 0) == 0 || e.rfind("OnDisconnect", 0) == 0 || e.rfind("OnClose", 0) == 0 ||
+                e.rfind("Event: ", 0) == 0)
+                events.push_back(e);
+        return events;
+    };
+    const std::vector<std::string> dialling{"Event: OnLookup", "Event: OnConnecting"};
+    const std::vector<std::string> connected{"OnConnect", "Event: OnWrite"};
+    const std::vector<std::string> serverClosed{"OnDisconnect", "OnClose socket"};
+    const std::vector<std::string> none;
+    struct Row {
+        const char* Name;
+        S From;
+        std::function<void()> Event;
+        S To;
+        std::vector<std::string> Events;
+        int Dials;  // connection attempts the event makes
+    };
+    const std::vector<Row> rows = {
+        {"Open when closed", S::Closed, [&] { client->Open(); }, S::Connecting, dialling, 1},
+        {"Close when closed", S::Closed, [&] { client->Close(); }, S::Closed, none, 0},
+        {"connection made", S::Connecting, [&] { sock->completeConnect(); }, S::Connected, connected, 0},
+        {"connection refused", S::Connecting, [&] { sock->failConnect(); }, S::Closed, {"Event: OnError"}, 0},
+        {"Open while connecting starts afresh", S::Connecting, [&] { client->Open(); }, S::Connecting, dialling, 1},
+        {"Close while connecting", S::Connecting, [&] { client->Close(); }, S::Closed, none, 0},
+        {"server closes", S::Connected, [&] { sock->peerClose(); }, S::Closed, serverClosed, 0},
+        {"Close when connected", S::Connected, [&] { client->Close(); }, S::Closed, serverClosed, 0},
+        {"Open when connected keeps the link", S::Connected, [&] { client->Open(); }, S::Connected, none, 0},
+        {"final time-out", S::Connected, timeOut, S::WaitingToReconnect, {"OnDisconnect"}, 0},
+        {"reconnect tick", S::WaitingToReconnect, [&] { loop.advance(Interval); }, S::Reconnecting, dialling, 1},
+        {"Open while waiting", S::WaitingToReconnect, [&] { client->Open(); }, S::Connecting, dialling, 1},
+        {"Close while waiting", S::WaitingToReconnect, [&] { client->Close(); }, S::Closed, {"OnClose client"}, 0},
+        {"reconnected", S::Reconnecting, [&] { sock->completeConnect(); }, S::Connected, connected, 0},
+        {"reconnect refused", S::Reconnecting, [&] { sock->failConnect(); }, S::WaitingToReconnect, {"Event: OnError"}, 0},
+        {"Open while reconnecting", S::Reconnecting, [&] { client->Open(); }, S::Connecting, dialling, 1},
+        {"Close while reconnecting", S::Reconnecting, [&] { client->Close(); }, S::Closed, {"OnClose client"}, 0},
+        {"server closes after a reconnect", S::Reconnecting,
+         [&] {
+             sock->completeConnect();
+             Answer();
+             log.clear();
+             sock->peerClose();
+         },
+         S::WaitingToReconnect, {"OnDisconnect"}, 0},
+        // Open and Close from inside the owner's handlers stand.
+        {"Open inside OnDisconnect", S::Connected,
+         [&] {
+             client->OnDisconnect = [&](void*, comm::ClientSocket*) {
+                 log.push_back("OnDisconnect");
+                 client->Open();
+             };
+             sock->peerClose();
+         },
+         S::Connecting, {"OnDisconnect", "Event: OnLookup", "Event: OnConnecting"}, 1},
+        {"Close inside OnReplyTimeout", S::Connected,
+         [&] {
+             FunctionsStr closing;
+             closing.OnReplyTimeout = [](TModbusClient* c) { c->Close(); };
+             ASSERT_TRUE(client->ReadHoldingRegisters(1, 0, 2, 100, &closing));
+             loop.advance(200);
+         },
+         S::Closed, serverClosed, 0},
+        {"Close inside OnConnect of a reconnect", S::Reconnecting,
+         [&] {
+             client->OnConnect = [&](void*, comm::ClientSocket*) {
+                 log.push_back("OnConnect");
+                 client->Close();
+             };
+             sock->completeConnect();
+         },
+         S::Closed, {"OnConnect", "OnClose client", "OnDisconnect", "OnClose socket"}, 0},
+        {"Open inside OnClose of a pending reconnect", S::WaitingToReconnect,
+         [&] {
+             client->OnClose = [&](void*) {
+                 log.push_back("OnClose");
+                 client->Open();
+             };
+             client->Close();
+         },
+         S::Connecting, {"OnClose", "Event: OnLookup", "Event: OnConnecting"}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        reach(row.From);
+        ASSERT_EQ(client->LinkState(), row.From);
+        log.clear();
+        const int opens = sock->opens;
+        row.Event();
+        EXPECT_EQ(client->LinkState(), row.To);
+        EXPECT_EQ(linkEvents(), row.Events);
+        EXPECT_EQ(sock->opens - opens, row.Dials);
+        // Attempts follow only while waiting to reconnect.
+        if (row.To == S::Closed || row.To == S::Connecting) {
+            loop.advance(3 * Interval);
+            EXPECT_EQ(sock->opens - opens, row.Dials);
+        } else if (row.To == S::WaitingToReconnect) {
+            loop.advance(Interval);
+            EXPECT_EQ(sock->opens - opens, row.Dials + 1);
+        }
+    }
 }
 
 TEST_P(TcpClient, WithoutReconnectTheNextRequestUsesTheSameLink)
@@ -656,6 +808,69 @@ TEST_P(TcpClient, DestructorRaisesNoEvent)
     EXPECT_TRUE(log.empty());
 }
 
+TEST_P(TcpClient, HandlerThatDestroysItsClientIsSurvived)
+{
+    // Forbidden, yet the converter manager recreates its client on a mode change: each
+    // event of a request or of the link may destroy the client with its socket (under
+    // the sanitizers a read of freed memory fails the test).
+    enum Hook { Receiv, Response, GoodReply, Error, Request, Send, ReplyTimeout, Connect, Write, Disconnect, Close };
+    const struct {
+        const char* Name;
+        Hook Where;
+    } cases[] = {
+        {"OnReceiv", Receiv},   {"OnResponse", Response}, {"OnGoodReply", GoodReply},
+        {"OnError", Error},     {"OnRequest", Request},   {"OnSend", Send},
+        {"OnReplyTimeout", ReplyTimeout}, {"OnConnect", Connect}, {"OnEvent OnWrite", Write},
+        {"OnDisconnect", Disconnect},     {"OnClose", Close},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto socket = std::make_unique<FakeSocket>(loop);
+        FakeSocket* s = socket.get();
+        auto doomed = TCommTestAccess::MakeTCPClient(loop, GetParam(), std::move(socket));
+        doomed->SetServerAddress("10.0.0.2");
+        doomed->SetReconnect(true);
+        auto kill = [&] { doomed.reset(); };
+        FunctionsStr callbacks;
+        switch (c.Where) {
+        case Receiv: doomed->OnReceiv = [&](TModbusClient*, const std::uint8_t*, std::uint16_t) { kill(); }; break;
+        case Response: doomed->OnResponse = [&](TModbusClient*, std::uint32_t) { kill(); }; break;
+        case GoodReply:
+            callbacks.OnGoodReply = [&](TModbusClient*, std::uint8_t, const std::uint8_t*, std::uint16_t) { kill(); };
+            break;
+        case Error: doomed->OnError = [&](TModbusClient*, const std::string&) { kill(); }; break;
+        case Request: doomed->OnRequest = [&](TModbusClient*, std::uint32_t) { kill(); }; break;
+        case Send: doomed->OnSend = [&](TModbusClient*, const std::uint8_t*, std::uint16_t) { kill(); }; break;
+        case ReplyTimeout: callbacks.OnReplyTimeout = [&](TModbusClient*) { kill(); }; break;
+        case Connect: doomed->OnConnect = [&](void*, comm::ClientSocket*) { kill(); }; break;
+        case Write:
+            doomed->OnEvent = [&](void*, const std::string& m) {
+                if (m == "Event: OnWrite")
+                    kill();
+            };
+            break;
+        case Disconnect: doomed->OnDisconnect = [&](void*, comm::ClientSocket*) { kill(); }; break;
+        case Close: doomed->OnClose = [&](void*) { kill(); }; break;
+        }
+        doomed->Open();
+        s->completeConnect();
+        if (doomed && doomed->ReadHoldingRegisters(1, 0, 2, 100, &callbacks) && doomed) {
+            const Bytes& frame = s->sent.back();
+            const std::uint16_t tid = static_cast<std::uint16_t>(frame[0] << 8 | frame[1]);
+            if (c.Where == Error)
+                s->deliver(ReadReply(static_cast<std::uint16_t>(tid + 1), 1, {1, 2}));
+            else if (c.Where == Disconnect || c.Where == Close)
+                s->peerClose();
+            else if (c.Where == ReplyTimeout)
+                loop.advance(200);
+            else
+                s->deliver(ReadReply(tid, 1, {1, 2}));
+        }
+        EXPECT_FALSE(doomed);
+        loop.advance(100000);
+    }
+}
+
 TEST_P(TcpClient, RtuFramingOverTcp)
 {
     client->SetTCPModbusMode(mmRTUModbus);
@@ -678,11 +893,18 @@ TEST_P(TcpClient, RtuFramingOverTcp)
     };
     Bytes badCrc = good;
     badCrc.back() ^= 1;
+    Bytes otherFunction = good;
+    otherFunction[1] = 4;
+    otherFunction = Rtu(Bytes(otherFunction.begin(), otherFunction.end() - 2));
+    Bytes otherFunctionBadCrc = otherFunction;
+    otherFunctionBadCrc.back() ^= 1;
     Bytes badException = Rtu({1, 0x83, 2});
     badException[3] ^= 0xFF;
     const std::vector<Case> cases = {
         {"another unit", Rtu({2, 0x83, 2}), {"OnReceiv 5"}},
         {"bad crc", badCrc, {"OnReceiv 61", "OnError TCP MODBUS CRC Error"}},
+        {"another function", otherFunction, {"OnReceiv 61", "OnError MODBUS Function Code Error"}},
+        {"another function, bad crc", otherFunctionBadCrc, {"OnReceiv 61", "OnError TCP MODBUS CRC Error"}},
         {"exception with bad crc", badException, {"OnReceiv 5", "OnError TCP MODBUS CRC Error"}},
         {"short", Bytes(good.begin(), good.begin() + 7), {"OnReceiv 7", "OnError TCP MODBUS Message Length Error"}},
         {"one byte", {1}, {"OnReceiv 1", "OnError TCP MODBUS Message Length Error"}},

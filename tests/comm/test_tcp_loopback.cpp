@@ -145,11 +145,24 @@ TEST_F(Loopback, ConnectionRefusedShowsAsOnErrorEvent)
     EXPECT_TRUE(Seen("OnError Connection Error"));
 }
 
+TEST_F(Loopback, ReplyCallbackThatDestroysItsClientIsSurvived)
+{
+    // The real socket's read path: the callback frees the client and its socket while
+    // the socket is still dispatching the read event.
+    LibmodbusServer server("127.0.0.17");
+    auto client = MakeClient("127.0.0.17");
+    Connect(*client);
+    fs.OnGoodReply = [&](TModbusClient*, std::uint8_t, const std::uint8_t*, std::uint16_t) { client.reset(); };
+    ASSERT_TRUE(client->ReadHoldingRegisters(1, 0, 2, 1000, &fs));
+    ASSERT_TRUE(loop.runUntil([&] { return !client; }, Generous));
+    loop.runUntil([] { return false; }, 50);
+}
+
 TEST_F(Loopback, ReconnectAfterTimeoutSendsTheHeldRequestAgain)
 {
-    LibmodbusServer server("127.0.0.15");
-    server.SetSilent(true);
-    server.SetReg(4, 0x4242);
+    auto server = std::make_unique<LibmodbusServer>("127.0.0.15");
+    server->SetSilent(true);
+    server->SetReg(4, 0x4242);
     auto client = MakeClient("127.0.0.15", CommVersion::Older);
     client->SetReconnect(true);
     client->SetReconnectInterval(200);
@@ -157,41 +170,54 @@ TEST_F(Loopback, ReconnectAfterTimeoutSendsTheHeldRequestAgain)
     log.clear();
     ASSERT_TRUE(client->ReadHoldingRegisters(1, 4, 1, 100, &fs));
     ASSERT_TRUE(WaitFor("OnReplyTimeout"));
-    server.SetSilent(false);
+    server->SetSilent(false);
     ASSERT_TRUE(WaitFor("OnGoodReply"));
     EXPECT_EQ(log, (std::vector<std::string>{"OnReplyTimeout", "OnDisconnect", "OnConnect", "OnGoodReply"}));
     EXPECT_EQ(ReadWordBE(reply.data(), 2), 0x4242);
-    EXPECT_EQ(server.Accepted(), 2);
-}
+    EXPECT_EQ(server->Accepted(), 2);
 
-TEST_F(Loopback, ServerRestartedUnderAClientWithReconnect)
-{
-    auto server = std::make_unique<LibmodbusServer>("127.0.0.16");
-    server->SetSilent(true);
-    auto client = MakeClient("127.0.0.16", CommVersion::Older);
-    client->SetReconnect(true);
-    client->SetReconnectInterval(200);
-    Connect(*client);
-    log.clear();
-    // A request on the wire when the server goes away.
-    ASSERT_TRUE(client->ReadHoldingRegisters(1, 0, 1, 300, &fs));
-    ASSERT_TRUE(loop.runUntil([&] { return server->Requests() == 1; }, Generous));
-    server.reset();
-    ASSERT_TRUE(WaitFor("OnDisconnect"));
-    server = std::make_unique<LibmodbusServer>("127.0.0.16");
-    server->SetReg(0, 0x0102);
-    ASSERT_TRUE(WaitFor("OnGoodReply"));
-    EXPECT_TRUE(Seen("OnReplyTimeout"));
-    EXPECT_EQ(ReadWordBE(reply.data(), 2), 0x0102);
-    // A second restart: the reconnect flag stays set, so the link comes back by itself.
+    // The reconnect left the cycle armed: a server restart now brings the link back by itself.
     log.clear();
     server.reset();
     ASSERT_TRUE(WaitFor("OnDisconnect"));
-    server = std::make_unique<LibmodbusServer>("127.0.0.16");
+    server = std::make_unique<LibmodbusServer>("127.0.0.15");
     server->SetReg(1, 0x0304);
     ASSERT_TRUE(WaitFor("OnConnect"));
     ASSERT_TRUE(client->ReadHoldingRegisters(1, 1, 1, 300, &fs));
     ASSERT_TRUE(WaitFor("OnGoodReply"));
     EXPECT_EQ(ReadWordBE(reply.data(), 2), 0x0304);
     EXPECT_FALSE(Seen("OnClose"));
+}
+
+TEST_F(Loopback, LinkTheServerClosesIsNotRedialled)
+{
+    constexpr platform::Millis Interval = 200;
+    auto server = std::make_unique<LibmodbusServer>("127.0.0.16");
+    server->SetSilent(true);
+    auto client = MakeClient("127.0.0.16", CommVersion::Older);
+    client->SetReconnect(true);
+    client->SetReconnectInterval(Interval);
+    Connect(*client);
+    log.clear();
+    // A request on the wire when the server goes away.
+    ASSERT_TRUE(client->ReadHoldingRegisters(1, 0, 1, 300, &fs));
+    ASSERT_TRUE(loop.runUntil([&] { return server->Requests() == 1; }, Generous));
+    server.reset();
+    ASSERT_TRUE(WaitFor("OnClose"));
+    EXPECT_EQ(log, (std::vector<std::string>{"OnDisconnect", "OnClose"}));
+    // A server is back at once; the request times out, and still nothing dials it.
+    server = std::make_unique<LibmodbusServer>("127.0.0.16");
+    ASSERT_TRUE(WaitFor("OnReplyTimeout"));
+    loop.runUntil([] { return false; }, 3 * Interval);
+    EXPECT_EQ(server->Accepted(), 0);
+    EXPECT_FALSE(Seen("OnConnect"));
+    EXPECT_FALSE(client->IsActive());
+
+    // The operator connects again.
+    server->SetReg(0, 0x0102);
+    Connect(*client);
+    ASSERT_TRUE(client->ReadHoldingRegisters(1, 0, 1, 300, &fs));
+    ASSERT_TRUE(WaitFor("OnGoodReply"));
+    EXPECT_EQ(ReadWordBE(reply.data(), 2), 0x0102);
+    EXPECT_EQ(server->Accepted(), 1);
 }

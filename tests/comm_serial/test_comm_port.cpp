@@ -2,7 +2,8 @@
 // wake-up chain, line events, flow control, failures and closing from handlers.
 
 #include "comm/serial/CommPort.h"
-#include "comm/serial/FakeSerialDevice.h"
+#include "comm/testing/CommTestAccess.h"
+#include "comm/testing/FakeSerialDevice.h"
 #include "PortTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ class CommPortTest : public ::testing::Test {
 protected:
     CommPortTest()
     {
-        port.SetDeviceFactory([l = line] { return std::make_unique<TFakeSerialDevice>(l); });
+        TCommTestAccess::SetDeviceFactory(port, [l = line] { return std::make_unique<TFakeSerialDevice>(l); });
     }
     bool Pump(const std::function<bool()>& done, int limitMs = 5000) { return serialtest::Pump(loop, done, limitMs); }
     Bytes Take(std::uint32_t n)
@@ -39,6 +40,22 @@ protected:
     platform::VirtualEventLoop loop;
     std::shared_ptr<TFakeSerialLine> line = std::make_shared<TFakeSerialLine>();
     TCommPort port{loop};
+};
+
+// A port whose GUI thread counts the hand-offs it gets; what arrives is taken.
+struct CountedPort {
+    explicit CountedPort(const std::shared_ptr<TFakeSerialLine>& line)
+    {
+        TCommTestAccess::SetDeviceFactory(Port, [line] { return std::make_unique<TFakeSerialDevice>(line); });
+        Port.OnDataReceived = [this](TCommPort*, std::uint32_t count) {
+            ++Data;
+            Bytes b(count);
+            Port.GetBlock(b.data(), count);
+        };
+    }
+    CountingLoop Gui;
+    TCommPort Port{Gui};
+    int Data = 0;
 };
 
 Bytes Sequence(std::size_t n, std::uint8_t start = 0)
@@ -138,7 +155,7 @@ TEST_F(CommPortTest, OpenAppliesTheLineSettingsAndClearsDtrAndRts)
     port.SetOpen(true);
     ASSERT_TRUE(port.Open());
     EXPECT_TRUE(port.IsEnabled());
-    EXPECT_EQ(port.ThreadCount(), 5);
+    EXPECT_EQ(TCommTestAccess::ThreadCount(port), 5);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(error, 0);
     EXPECT_EQ(line->Path, TCommPort::DeviceName(4));
@@ -203,7 +220,7 @@ TEST_F(CommPortTest, PortThatCannotOpenRaisesNothing)
     port.SetOpen(true);
     EXPECT_FALSE(port.Open());
     EXPECT_FALSE(port.IsEnabled());
-    EXPECT_EQ(port.ThreadCount(), 0);
+    EXPECT_EQ(TCommTestAccess::ThreadCount(port), 0);
     EXPECT_EQ(events, 0);
     EXPECT_EQ(port.InBuffFree(), 0u);
 }
@@ -227,7 +244,7 @@ TEST_F(CommPortTest, BufferSizeChangeReopensComNumberChangeCloses)
     EXPECT_FALSE(port.Open());
     EXPECT_EQ(port.ComNumber(), 3);
     EXPECT_EQ(seen, (std::vector<std::string>{"open", "close", "open", "close", "open", "close", "open", "close", "open", "close"}));
-    EXPECT_EQ(port.ThreadCount(), 0);
+    EXPECT_EQ(TCommTestAccess::ThreadCount(port), 0);
 }
 
 TEST_F(CommPortTest, ModemStateFollowsTheLines)
@@ -536,6 +553,8 @@ TEST_F(CommPortTest, TransmitterEmptyFollowsTheLastByte)
     port.PutString("abc");
     ASSERT_TRUE(Pump([&] { return txEmpty >= 1; }));
     EXPECT_EQ(line->Written(), (Bytes{'a', 'b', 'c'}));
+    std::lock_guard lock(line->Mutex);
+    EXPECT_GE(line->WaitSentCalls, 1);   // it waited for the line to empty
 }
 
 TEST_F(CommPortTest, DeviceThatGoesAwayNeitherSpinsNorBlocksClose)
@@ -557,7 +576,7 @@ TEST_F(CommPortTest, DeviceThatGoesAwayNeitherSpinsNorBlocksClose)
     EXPECT_LT(ProcessCpuMs() - cpu, 150.0) << "a thread spins on the dead device";
     EXPECT_EQ(port.OutBuffUsed(), 4u);   // kept for a later attempt
     port.ClosePort();
-    EXPECT_EQ(port.ThreadCount(), 0);
+    EXPECT_EQ(TCommTestAccess::ThreadCount(port), 0);
     EXPECT_EQ(errors, 1);
 }
 
@@ -575,7 +594,7 @@ TEST_F(CommPortTest, CloseFromInsideTheDataEvent)
     port.SetOpen(true);
     line->Arrive({1, 2, 3});
     ASSERT_TRUE(Pump([&] { return closed == 1; }));
-    EXPECT_EQ(port.ThreadCount(), 0);
+    EXPECT_EQ(TCommTestAccess::ThreadCount(port), 0);
     EXPECT_EQ(calls, 1);
     // The port opens again and works.
     port.OnDataReceived = [&](TCommPort*, std::uint32_t) { ++calls; };
@@ -594,30 +613,115 @@ TEST_F(CommPortTest, CloseFromInsideAStatusEventSkipsTheRest)
     line->RaiseEvents(EV_CTS | EV_RING, 0);
     ASSERT_TRUE(Pump([&] { return closed == 1; }));
     EXPECT_EQ(later, 0);
-    EXPECT_EQ(port.ThreadCount(), 0);
+    EXPECT_EQ(TCommTestAccess::ThreadCount(port), 0);
 }
 
 TEST_F(CommPortTest, CloseWhileHandOffsWaitServesThem)
 {
     // Both hand-off threads are waiting for the GUI thread when the port closes.
-    int data = 0, status = 0;
-    port.OnDataReceived = [&](TCommPort*, std::uint32_t count) {
-        ++data;
-        Take(count);
-    };
-    port.OnBreakSignal = [&](TCommPort*) { ++status; };
-    port.SetOpen(true);
-    line->Arrive({9, 9});
+    CountedPort counted(line);
+    int status = 0;
+    counted.Port.OnBreakSignal = [&](TCommPort*) { ++status; };
+    counted.Port.SetOpen(true);
     line->RaiseEvents(EV_BREAK, 0);
-    ASSERT_TRUE(WaitFor([&] { return port.InBuffUsed() == 2; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    port.ClosePort();
-    EXPECT_EQ(port.ThreadCount(), 0);
-    EXPECT_EQ(data, 1);
+    ASSERT_TRUE(WaitFor([&] { return counted.Gui.Posts == 1; }));
+    line->Arrive({9, 9});   // a received character nobody handles leaves the break waiting
+    ASSERT_TRUE(WaitFor([&] { return counted.Gui.Posts == 2; }));
+    counted.Port.ClosePort();
+    EXPECT_EQ(TCommTestAccess::ThreadCount(counted.Port), 0);
+    EXPECT_EQ(counted.Data, 1);
     EXPECT_EQ(status, 1);
     // What the loop still holds for the closed port does nothing.
-    loop.runPending();
-    EXPECT_EQ(data, 1);
+    counted.Gui.runPending();
+    EXPECT_EQ(counted.Data, 1);
+    EXPECT_EQ(status, 1);
+}
+
+TEST_F(CommPortTest, OnlyHandledEventsAreHandedToTheGuiThread)
+{
+    CountedPort counted(line);
+    int rxd = 0;
+    counted.Port.SetOpen(true);
+    // Received characters, a break and a transmitted frame: only the data has a handler.
+    for (std::uint8_t i = 0; i < 5; ++i) {
+        line->Arrive({i});
+        ASSERT_TRUE(serialtest::Pump(counted.Gui, [&] { return counted.Data == i + 1; }));
+    }
+    line->RaiseEvents(EV_BREAK | EV_RING, 0);
+    counted.Port.PutString("out");
+    ASSERT_TRUE(line->WaitWritten(3, std::chrono::seconds(5)));
+    serialtest::Pump(counted.Gui, [] { return false; }, 100);
+    EXPECT_EQ(counted.Gui.Posts, counted.Data);
+    {
+        std::lock_guard lock(line->Mutex);
+        EXPECT_EQ(line->WaitSentCalls, 0);   // nobody waits for the line to empty
+    }
+
+    // Handled, the same events are handed over.
+    counted.Port.OnRxDSignal = [&](TCommPort*) { ++rxd; };
+    line->Arrive({7});
+    ASSERT_TRUE(serialtest::Pump(counted.Gui, [&] { return rxd == 1 && counted.Data == 6; }));
+    EXPECT_EQ(counted.Gui.Posts, counted.Data + 1);
+}
+
+TEST_F(CommPortTest, ModemLinesThatRaiseNoEventAreReadWhileWaiting)
+{
+    // A termios device reports no line changes; the status thread reads the lines at
+    // a short interval instead of blocking in a wait of its own, so there is no sixth
+    // thread and no signal, and closing never waits for a line to change.
+    line->SilentModemLines = true;
+    int cts = 0, dcd = 0;
+    port.OnCTSSignal = [&](TCommPort*) { ++cts; };
+    port.OnDCDSignal = [&](TCommPort*) { ++dcd; };
+    port.SetOpen(true);
+    EXPECT_EQ(TCommTestAccess::ThreadCount(port), 5);
+    line->SetModem(MS_CTS_ON | MS_RLSD_ON);
+    ASSERT_TRUE(Pump([&] { return cts == 1 && dcd == 1; }));
+    EXPECT_TRUE(port.CTS());
+    EXPECT_TRUE(port.DCD());
+    line->SetModem(MS_RLSD_ON);
+    ASSERT_TRUE(Pump([&] { return cts == 2; }));
+    EXPECT_FALSE(port.CTS());
+    EXPECT_EQ(dcd, 1);
+
+    const auto before = std::chrono::steady_clock::now();
+    port.ClosePort();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    EXPECT_EQ(TCommTestAccess::ThreadCount(port), 0);
+}
+
+TEST_F(CommPortTest, DeviceWithoutModemLinesIsNotPolled)
+{
+    line->NoModemLines = true;
+    port.SetOpen(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::lock_guard lock(line->Mutex);
+    EXPECT_LE(line->WaitEventCalls, 2);   // one wait without limit, not one per interval
+}
+
+TEST_F(CommPortTest, HandlerThatDestroysThePortIsSurvived)
+{
+    // The owner of a port may be destroyed (with the port) inside one of its events.
+    for (const bool status : {false, true}) {
+        SCOPED_TRACE(status ? "status event" : "data event");
+        auto doomed = std::make_unique<TCommPort>(loop);
+        TCommTestAccess::SetDeviceFactory(*doomed, [l = line] { return std::make_unique<TFakeSerialDevice>(l); });
+        int later = 0;
+        if (status) {
+            doomed->OnBreakSignal = [&](TCommPort*) { doomed.reset(); };
+            doomed->OnErrorSignal = [&](TCommPort*, int) { ++later; };
+        } else {
+            doomed->OnDataReceived = [&](TCommPort*, std::uint32_t) { doomed.reset(); };
+        }
+        doomed->SetOpen(true);
+        if (status)
+            line->RaiseEvents(EV_BREAK | EV_ERR, EIO);
+        else
+            line->Arrive({1, 2});
+        ASSERT_TRUE(Pump([&] { return !doomed; }));
+        Pump([] { return false; }, 50);
+        EXPECT_EQ(later, 0);
+    }
 }
 
 TEST_F(CommPortTest, DestroyingAnOpenPortLeavesNothingBehind)
@@ -626,7 +730,7 @@ TEST_F(CommPortTest, DestroyingAnOpenPortLeavesNothingBehind)
     {
         TCommPort other(loop);
         auto l = std::make_shared<TFakeSerialLine>();
-        other.SetDeviceFactory([l] { return std::make_unique<TFakeSerialDevice>(l); });
+        TCommTestAccess::SetDeviceFactory(other, [l] { return std::make_unique<TFakeSerialDevice>(l); });
         int closes = 0;
         other.OnClose = [&](TCommPort*) { ++closes; };
         other.OnDataReceived = [](TCommPort*, std::uint32_t) {};
@@ -654,7 +758,7 @@ TEST_F(CommPortTest, OpenAndCloseAThousandTimesWithTraffic)
         if (i % 10 == 0)
             loop.waitForWork(1);
         port.SetOpen(false);
-        ASSERT_EQ(port.ThreadCount(), 0);
+        ASSERT_EQ(TCommTestAccess::ThreadCount(port), 0);
         {
             std::lock_guard lock(line->Mutex);
             line->Rx.clear();

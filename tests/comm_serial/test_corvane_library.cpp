@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 TEST(CorvaneLibrary, SerialClientOfTheOlderVersionReadsRegisters)
 {
@@ -42,4 +44,51 @@ TEST(CorvaneLibrary, SerialClientOfTheOlderVersionReadsRegisters)
     // The TCP client comes from the same library.
     TTCPModbusClient tcp(loop, CommVersion::Older);
     EXPECT_FALSE(tcp.IsActive());
+}
+
+// What a console takes from the library beyond the request operations links against
+// it: both clients' settings and events, the port's message box, the open failure's
+// text and the helpers.
+TEST(CorvaneLibrary, AConsolesWholeUseLinks)
+{
+    platform::PollEventLoop loop;
+    std::vector<std::unique_ptr<TModbusClient>> clients;
+    clients.push_back(std::make_unique<TTCPModbusClient>(loop, CommVersion::Older));
+    clients.push_back(std::make_unique<TSerialModbusClient>(loop, CommVersion::Older));
+    for (auto& c : clients) {
+        c->SetLogFileEnabled(false);
+        c->SetLogFileLevel(2);
+        c->SetLogFilePath(comm::ProgramFolder());
+        c->SetLogFileExistTime(7);
+        c->ClearCounters();
+        EXPECT_FALSE(c->ReadHoldingRegisters(1, 0, 1, 3000, nullptr));   // not open
+        EXPECT_EQ(c->GetRequests(), 0u);
+    }
+    auto* tcp = dynamic_cast<TTCPModbusClient*>(clients[0].get());
+    ASSERT_NE(tcp, nullptr);
+    tcp->SetServerAddress("127.0.0.1");
+    tcp->SetReconnectInterval(10000);
+    tcp->OnClose = [](void*) {};
+    EXPECT_EQ(tcp->LinkState(), TLinkState::Closed);
+    auto* serial = dynamic_cast<TSerialModbusClient*>(clients[1].get());
+    ASSERT_NE(serial, nullptr);
+    setenv("COM4", "/nonexistent/tty", 1);
+    serial->SetCommNumber(4);
+    serial->SetOnConnect([](TCommPort*, int) {});
+    serial->Open();
+    unsetenv("COM4");
+    EXPECT_EQ(SerialOpenFailureMessage(serial->GetCommNumber(), serial->LastOpenDevice(), serial->LastOpenError()),
+              "Cannot open COM4 (/nonexistent/tty): No such device. Set COM4 to the adapter's device, e.g. "
+              "COM4=/dev/ttyUSB0.");
+    SetCommPortMessageBox([](const std::string&, const std::string&) {});
+    SetCommPortMessageBox(nullptr);
+
+    std::uint8_t frame[4];
+    WriteWordBE(frame, 0, 0x1234);
+    int pos = 0;
+    EXPECT_EQ(ReadNextWordBE(frame, &pos), 0x1234);
+    EXPECT_EQ(BytesToHexStr(frame, 2), "12 34 ");
+    EXPECT_EQ(HexStrToBin("ABC"), (std::vector<std::uint8_t>{0x0A, 0xBC}));
+    EXPECT_EQ(CurrentDateTimeStr().size(), 24u);
+    EXPECT_EQ(CalcCrc16(reinterpret_cast<const std::uint8_t*>("123456789"), 9), 0x4B37);
 }

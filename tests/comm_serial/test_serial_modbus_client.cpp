@@ -3,13 +3,15 @@
 // closing, both versions of the components.
 
 #include "comm/ModbusCrc.h"
-#include "comm/serial/FakeSerialDevice.h"
 #include "comm/serial/SerialModbusClient.h"
+#include "comm/testing/CommTestAccess.h"
+#include "comm/testing/FakeSerialDevice.h"
 #include "PortTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -46,7 +48,7 @@ class SerialClientTest : public ::testing::TestWithParam<CommVersion> {
 protected:
     SerialClientTest()
     {
-        client.CommPort().SetDeviceFactory([l = line] { return std::make_unique<TFakeSerialDevice>(l); });
+        TCommTestAccess::SetDeviceFactory(client, [l = line] { return std::make_unique<TFakeSerialDevice>(l); });
         client.OnRequest = [this](TModbusClient*, std::uint32_t n) { trace.push_back("Request " + std::to_string(n)); };
         client.OnSend = [this](TModbusClient*, const std::uint8_t*, std::uint16_t n) {
             trace.push_back("Send " + std::to_string(n));
@@ -111,7 +113,7 @@ TEST_P(SerialClientTest, PortDefaultsAndPassThroughSettings)
     EXPECT_EQ(client.GetDataBits(), 8);
     EXPECT_EQ(client.GetParity(), paEven);
     EXPECT_EQ(client.GetStopBits(), sb1_0);
-    EXPECT_EQ(client.CommPort().Control(), ccNone);
+    EXPECT_EQ(TCommTestAccess::Port(client).Control(), ccNone);
     client.SetBaudRate(12345);
     EXPECT_EQ(client.GetBaudRate(), 19200);
     client.SetBaudRate(9600);
@@ -119,7 +121,7 @@ TEST_P(SerialClientTest, PortDefaultsAndPassThroughSettings)
     client.SetDataBits(3);
     EXPECT_EQ(client.GetDataBits(), 8);
     client.SetCommNumber(3);
-    EXPECT_EQ(client.CommPort().ComNumber(), 3);
+    EXPECT_EQ(TCommTestAccess::Port(client).ComNumber(), 3);
     EXPECT_EQ(TSerialModbusClient::ModbusCRC(reinterpret_cast<const std::uint8_t*>("123456789"), 9), 0x4B37);
 }
 
@@ -127,7 +129,7 @@ TEST_P(SerialClientTest, ReadPutsTheRtuFrameOnTheLineAndDeliversTheReply)
 {
     int connects = 0;
     client.SetOnConnect([&](TCommPort* sender, int error) {
-        EXPECT_EQ(sender, &client.CommPort());
+        EXPECT_EQ(sender, &TCommTestAccess::Port(client));
         EXPECT_EQ(error, 0);
         ++connects;
     });
@@ -239,6 +241,8 @@ TEST_P(SerialClientTest, MalformedRepliesLeadToTheRepeatAndTheTimeout)
         {"piece longer than expected", {tooLong}},
         {"short reply", {Bytes(good.begin(), good.begin() + 10)}},
         {"exception of another function", {WithCrc({1, 0x86, 0x02})}},
+        {"right length and CRC, another function", {WithCrc({1, 0x04, 0x08, 0, 3, 0, 4, 0, 5, 0, 6})}},
+        {"right length and CRC, function + 0x80", {WithCrc({1, 0x83, 0x08, 0, 3, 0, 4, 0, 5, 0, 6})}},
         {"empty-looking noise", {Bytes(13, 0)}},
     };
     client.Open();
@@ -265,6 +269,32 @@ TEST_P(SerialClientTest, MalformedRepliesLeadToTheRepeatAndTheTimeout)
         EXPECT_EQ(std::count_if(trace.begin(), trace.end(), [](const std::string& t) { return t.rfind("Timeout", 0) == 0; }),
                   Current() ? 1 : 0);
     }
+}
+
+TEST_P(SerialClientTest, LateReplyToAnotherWriteIsNotTakenAsTheReply)
+{
+    // A function-6 echo has the length of a function-16 reply: taken as one, a write
+    // that never happened would be reported done.
+    client.Open();
+    const std::uint16_t values[] = {5, 6};
+    ASSERT_TRUE(client.WriteMultipleRegisters(1, 10, 2, values, 3000, &callbacks));
+    WaitWritten(13);
+    Deliver(WithCrc({1, 6, 0, 10, 0, 5}));
+    EXPECT_TRUE(replies.empty());
+    loop.advance(3000);
+    WaitWritten(26);   // the repeat
+    Deliver(WithCrc({1, 6, 0, 10, 0, 5}));
+    loop.advance(3000);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].Kind, "timeout");
+
+    // The right reply still completes a write.
+    replies.clear();
+    ASSERT_TRUE(client.WriteMultipleRegisters(1, 10, 2, values, 3000, &callbacks));
+    WaitWritten(39);
+    Deliver(WithCrc({1, 16, 0, 10, 0, 2}));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].Kind, "good");
 }
 
 TEST_P(SerialClientTest, RepeatResetsTheCollectionAfterGarbage)
@@ -338,7 +368,7 @@ TEST_P(SerialClientTest, CloseWhileARequestIsOnTheWireCallsNothingLater)
 {
     int disconnects = 0;
     client.SetOnDisconnect([&](TCommPort* sender) {
-        EXPECT_EQ(sender, &client.CommPort());
+        EXPECT_EQ(sender, &TCommTestAccess::Port(client));
         ++disconnects;
     });
     client.Open();
@@ -371,7 +401,7 @@ TEST_P(SerialClientTest, CloseFromInsideTheReplyCallback)
     EXPECT_EQ(replies.size(), 1u);
     EXPECT_EQ(disconnects, 1);
     EXPECT_FALSE(client.IsActive());
-    EXPECT_EQ(client.CommPort().ThreadCount(), 0);
+    EXPECT_EQ(TCommTestAccess::ThreadCount(TCommTestAccess::Port(client)), 0);
     loop.advance(10000);
     EXPECT_EQ(replies.size(), 1u);
     // And the client opens again and works.
@@ -424,7 +454,7 @@ TEST_P(SerialClientTest, StaleInputIsDiscardedAndAnInstantReplyIsKept)
     line->OnWritten = [l = line](const Bytes&) { l->Arrive(FourRegisters()); };
     client.Open();
     line->Arrive({0x01, 0x03});   // left over from an earlier exchange
-    ASSERT_TRUE(WaitFor([&] { return client.CommPort().InBuffUsed() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return TCommTestAccess::Port(client).InBuffUsed() == 2; }));
     for (int i = 0; i < 100; ++i) {
         replies.clear();
         ASSERT_TRUE(client.ReadHoldingRegisters(1, 10, 4, 3000, &callbacks));
@@ -494,13 +524,100 @@ TEST_P(SerialClientTest, PortThatCannotOpenRaisesNothingAndLogsIt)
     EXPECT_LT(at("R: "), at("Client Closed"));
 }
 
+TEST_P(SerialClientTest, FailedOpenKeepsItsReasonUntilAnOpenSucceeds)
+{
+    client.SetCommNumber(3);
+    const std::string device = TCommPort::DeviceName(3);
+    for (const bool busy : {false, true}) {
+        line->FailOpen = !busy;
+        line->IsOpen = busy;   // another program holds the device
+        client.Open();
+        EXPECT_FALSE(client.IsActive());
+        EXPECT_EQ(client.LastOpenDevice(), device);
+        EXPECT_EQ(client.LastOpenError(), busy ? EBUSY : ENOENT);
+        EXPECT_TRUE(trace.empty());   // nothing is raised and nothing sent
+    }
+    line->FailOpen = false;
+    line->IsOpen = false;
+    client.Open();
+    EXPECT_TRUE(client.IsActive());
+    EXPECT_EQ(client.LastOpenError(), 0);
+}
+
+TEST_P(SerialClientTest, NoTransmitterEmptyChainWithoutADirectionLine)
+{
+    // No direction line is configured: the port neither waits for the line to empty
+    // nor hands the transmitter-empty event to the GUI thread.
+    client.Open();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(client.ReadHoldingRegisters(1, 10, 4, 3000, &callbacks));
+        WaitWritten(8 * (i + 1));
+        Deliver(FourRegisters());
+    }
+    EXPECT_EQ(replies.size(), 3u);
+    EXPECT_FALSE(TCommTestAccess::Port(client).OnTxDSignal);
+    std::lock_guard lock(line->Mutex);
+    EXPECT_EQ(line->WaitSentCalls, 0);
+}
+
+TEST_P(SerialClientTest, HandlerThatDestroysItsClientIsSurvived)
+{
+    // Forbidden, yet the converter manager recreates its client on a mode change: every
+    // event and callback of a request may destroy the client (under the sanitizers a
+    // read of freed memory fails the test).
+    enum Hook { OnReceiv, OnResponse, OnGoodReply, OnException, OnExceptionReply, OnRequest, OnSend, OnReplyTimeout };
+    const struct {
+        const char* Name;
+        Hook Where;
+    } cases[] = {
+        {"OnReceiv", OnReceiv},       {"OnResponse", OnResponse},       {"OnGoodReply", OnGoodReply},
+        {"OnException", OnException}, {"OnExceptionReply", OnExceptionReply}, {"OnRequest", OnRequest},
+        {"OnSend", OnSend},           {"OnReplyTimeout", OnReplyTimeout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto doomed = std::make_unique<TSerialModbusClient>(loop, GetParam());
+        auto l = std::make_shared<TFakeSerialLine>();
+        TCommTestAccess::SetDeviceFactory(*doomed, [l] { return std::make_unique<TFakeSerialDevice>(l); });
+        doomed->Open();
+        auto kill = [&] { doomed.reset(); };
+        FunctionsStr fs;
+        const bool exception = c.Where == OnException || c.Where == OnExceptionReply;
+        switch (c.Where) {
+        case OnReceiv: doomed->OnReceiv = [&](TModbusClient*, const std::uint8_t*, std::uint16_t) { kill(); }; break;
+        case OnResponse: doomed->OnResponse = [&](TModbusClient*, std::uint32_t) { kill(); }; break;
+        case OnException: doomed->OnException = [&](TModbusClient*, std::uint32_t) { kill(); }; break;
+        case OnRequest: doomed->OnRequest = [&](TModbusClient*, std::uint32_t) { kill(); }; break;
+        case OnSend: doomed->OnSend = [&](TModbusClient*, const std::uint8_t*, std::uint16_t) { kill(); }; break;
+        case OnGoodReply: fs.OnGoodReply = [&](TModbusClient*, std::uint8_t, const std::uint8_t*, std::uint16_t) { kill(); }; break;
+        case OnExceptionReply:
+            fs.OnExceptionReply = [&](TModbusClient*, std::uint8_t, const std::uint8_t*, std::uint16_t) { kill(); };
+            break;
+        case OnReplyTimeout: fs.OnReplyTimeout = [&](TModbusClient*) { kill(); }; break;
+        }
+        doomed->ReadHoldingRegisters(1, 10, 4, 3000, &fs);
+        if (doomed)
+            doomed->ReadHoldingRegisters(1, 20, 4, 3000, &fs);   // queued behind it
+        if (doomed) {
+            ASSERT_TRUE(l->WaitWritten(8, std::chrono::seconds(5)));
+            if (c.Where == OnReplyTimeout)
+                loop.advance(6000);
+            else
+                l->Arrive(exception ? WithCrc({1, 0x83, 2}) : FourRegisters());
+        }
+        ASSERT_TRUE(Pump([&] { return !doomed; }));
+        loop.advance(10000);
+        Pump([] { return false; }, 20);
+    }
+}
+
 TEST_P(SerialClientTest, DestroyingAnOpenClientRaisesNothing)
 {
     int events = 0;
     {
         TSerialModbusClient other(loop, GetParam());
         auto l = std::make_shared<TFakeSerialLine>();
-        other.CommPort().SetDeviceFactory([l] { return std::make_unique<TFakeSerialDevice>(l); });
+        TCommTestAccess::SetDeviceFactory(other, [l] { return std::make_unique<TFakeSerialDevice>(l); });
         other.SetOnDisconnect([&](TCommPort*) { ++events; });
         other.Open();
         FunctionsStr fs;
@@ -508,8 +625,32 @@ TEST_P(SerialClientTest, DestroyingAnOpenClientRaisesNothing)
         fs.OnGoodReply = [&](TModbusClient*, std::uint8_t, const std::uint8_t*, std::uint16_t) { ++events; };
         ASSERT_TRUE(other.ReadHoldingRegisters(1, 10, 4, 3000, &fs));
         l->Arrive(FourRegisters());
-        ASSERT_TRUE(WaitFor([&] { return other.CommPort().InBuffUsed() > 0; }));
+        ASSERT_TRUE(WaitFor([&] { return TCommTestAccess::Port(other).InBuffUsed() > 0; }));
     }
     loop.advance(10000);
     EXPECT_EQ(events, 0);
+}
+
+TEST(SerialOpenFailure, MessageNamesThePortTheDeviceAndWhy)
+{
+    const struct {
+        int Error;
+        const char* Text;
+    } cases[] = {
+        {EACCES, "Cannot open COM1 (/dev/ttyUSB0): Permission denied. Add your user to the \"dialout\" group and "
+                 "log in again."},
+        {ENOENT, "Cannot open COM1 (/dev/ttyUSB0): No such device. Set COM1 to the adapter's device, e.g. "
+                 "COM1=/dev/ttyUSB0."},
+        {ENXIO, "Cannot open COM1 (/dev/ttyUSB0): No such device. Set COM1 to the adapter's device, e.g. "
+                "COM1=/dev/ttyUSB0."},
+        {ENOTTY, "Cannot open COM1 (/dev/ttyUSB0): Not a serial port. Set COM1 to the adapter's device, e.g. "
+                 "COM1=/dev/ttyUSB0."},
+        {EBUSY, "Cannot open COM1 (/dev/ttyUSB0): Device or resource busy."},
+        {EIO, "Cannot open COM1 (/dev/ttyUSB0): Input/output error."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SerialOpenFailureMessage(1, "/dev/ttyUSB0", c.Error), c.Text) << c.Error;
+    EXPECT_EQ(SerialOpenFailureMessage(4, "/dev/ttyS3", EPERM),
+              "Cannot open COM4 (/dev/ttyS3): Permission denied. Add your user to the \"dialout\" group and log in "
+              "again.");
 }

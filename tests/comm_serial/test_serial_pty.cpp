@@ -4,6 +4,7 @@
 #include "comm/ModbusCrc.h"
 #include "comm/serial/CommPort.h"
 #include "comm/serial/SerialModbusClient.h"
+#include "comm/testing/CommTestAccess.h"
 #include "platform/core/PollEventLoop.h"
 #include "PortTestSupport.h"
 #include "PtyPeer.h"
@@ -174,6 +175,24 @@ TEST_F(RtuPtyTest, WrongRepliesGiveTheRepeatThenTheTimeout)
     }
 }
 
+TEST_F(RtuPtyTest, FunctionSixReplyToAFunctionSixteenWriteGivesTheRepeatThenTheTimeout)
+{
+    client.Open();
+    const std::uint16_t values[] = {7, 8};
+    ASSERT_TRUE(client.WriteMultipleRegisters(1, 20, 2, values, 250, &callbacks));
+    const Bytes request = WithCrc({1, 16, 0, 20, 0, 2, 4, 0, 7, 0, 8});
+    ASSERT_EQ(pty.Receive(request.size()), request);
+    const Bytes lateSix = WithCrc({1, 6, 0, 20, 0, 7});   // as long as the reply expected
+    Piece(lateSix);
+    ASSERT_TRUE(loop.runUntil([&] { return client.GetRequests() == 2; }, 5000));   // after 250 ms
+    ASSERT_EQ(pty.Receive(request.size()), request);
+    EXPECT_TRUE(outcomes.empty());
+    Piece(lateSix);
+    ASSERT_TRUE(WaitOutcomes(1));
+    EXPECT_EQ(outcomes[0].Kind, "timeout");
+    EXPECT_EQ(client.GetRequests(), 2u);
+}
+
 TEST_F(RtuPtyTest, CloseWhileARequestIsOnTheWireCallsNothingLater)
 {
     RtuServer server(pty.Master, 1);
@@ -272,18 +291,25 @@ TEST_F(PtyTest, RefusesWhatIsNoTerminalAndAPortInUse)
     port.SetComNumber(8);
     port.SetOpen(true);
     EXPECT_FALSE(port.Open());
+    EXPECT_EQ(port.LastOpenDevice(), "/dev/null");
+    EXPECT_EQ(port.LastOpenError(), ENOTTY);
     setenv("COM8", "/nonexistent/tty", 1);
     port.SetOpen(true);
     EXPECT_FALSE(port.Open());
+    EXPECT_EQ(port.LastOpenDevice(), "/nonexistent/tty");
+    EXPECT_EQ(port.LastOpenError(), ENOENT);
     unsetenv("COM8");
 
     port.SetComNumber(7);
     port.SetOpen(true);
     ASSERT_TRUE(port.Open());
+    EXPECT_EQ(port.LastOpenError(), 0);
     TCommPort second(loop);
     second.SetComNumber(7);
     second.SetOpen(true);
     EXPECT_FALSE(second.Open());   // not shared
+    EXPECT_EQ(second.LastOpenDevice(), pty.SlavePath);
+    EXPECT_EQ(second.LastOpenError(), EBUSY);
     EXPECT_EQ(opens, 1);
 }
 
@@ -315,7 +341,7 @@ TEST_F(PtyTest, HangUpNeitherSpinsNorKeepsCloseFromEnding)
     loop.runUntil([] { return false; }, 300);
     EXPECT_LT(ProcessCpuMs() - cpu, 150.0) << "a thread spins on the dead device";
     port.ClosePort();
-    EXPECT_EQ(port.ThreadCount(), 0);
+    EXPECT_EQ(TCommTestAccess::ThreadCount(port), 0);
 }
 
 TEST_F(PtyTest, OpenAndCloseAThousandTimesLeavesNoThreadAndNoDescriptor)
@@ -338,7 +364,7 @@ TEST_F(PtyTest, OpenAndCloseAThousandTimesLeavesNoThreadAndNoDescriptor)
         if (i % 50 == 0)
             loop.runUntil([&] { return data > 0; }, 100);
         port.SetOpen(false);
-        ASSERT_EQ(port.ThreadCount(), 0);
+        ASSERT_EQ(TCommTestAccess::ThreadCount(port), 0);
         ::tcflush(pty.Master, TCIOFLUSH);
     }
     EXPECT_EQ(OpenFdCount(), fds);

@@ -6,6 +6,7 @@
 
 #include "comm/ModbusHelpers.h"
 #include "comm/TCPModbusClient.h"
+#include "comm/testing/CommTestAccess.h"
 #include "converter/UPellix.h"
 #include "platform/controls/Controls.h"
 #include "platform/core/VirtualEventLoop.h"
@@ -40,7 +41,7 @@ protected:
         Folder = std::string(made) + "/";
         platform::setProgramFolder(Folder);
         comm::SetWallClock([] { return FixedWallTime(); });
-        TTCPModbusClient::SetNextTransactionIdentifier(0);
+        TCommTestAccess::SetNextTransactionIdentifier(0);
     }
 
     void TearDown() override {

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace pellix_test;
@@ -887,15 +890,52 @@ TEST_F(PellixFixture, SerialLinkIdentifiesWritesDownloadsAndDisconnects) {
     unsetenv("COM3");
 }
 
-TEST_F(PellixFixture, APortThatCannotBeOpenedLeavesTheWindowAsItWas) {
+TEST_F(PellixFixture, APortThatCannotBeOpenedSaysWhyAndLeavesTheWindowAsItWas) {
     WriteFile("VexoManager.ini", "[Connection]\nMode=1\nCOM Port=3\n");
-    ASSERT_EQ(setenv("COM4", (Folder + "no-such-device").c_str(), 1), 0);
+    Sim->install<sim::VexoBoard>(Vexo(107));
+    std::string error;
+    ASSERT_TRUE(Sim->startPty(&error)) << error;
+    const std::string board = Sim->slavePath();
+    WriteFile("plain-file", "x");
+    // Another program holds the converter's port (it opens exclusively).
+    const int holder = ::open(board.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
     auto& f = MakeForm();
+    const std::string setCom4 = " Set COM4 to the adapter's device, e.g. COM4=/dev/ttyUSB0.";
+    const struct {
+        std::string Device;
+        std::string Message;
+    } cases[] = {
+        {Folder + "no-such-device", "Cannot open COM4 (" + Folder + "no-such-device): No such device." + setCom4},
+        {Folder + "plain-file", "Cannot open COM4 (" + Folder + "plain-file): Not a serial port." + setCom4},
+        {board, "Cannot open COM4 (" + board + "): Device or resource busy."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Device);
+        ASSERT_EQ(setenv("COM4", c.Device.c_str(), 1), 0);
+        Dialogs.clear();
+        f.LogMemo.clear();
+        f.ConnectVrButton.click();
+        Settle(50);
+        ASSERT_EQ(Dialogs.messages().size(), 1u);
+        EXPECT_EQ(Dialogs.last().text, c.Message);
+        EXPECT_EQ(Dialogs.last().caption, "Warning");
+        EXPECT_EQ(Dialogs.last().icon, platform::MsgIcon::Warning);
+        EXPECT_EQ(f.LogMemo.Lines(), std::vector<std::string>{Stamp() + c.Message});
+        EXPECT_EQ(f.ConnectVrButton.Caption(), "Connect");
+        EXPECT_FALSE(f.ConnectionVrUserLed.Active());
+        EXPECT_TRUE(f.COMPortColumnComboBox.Enabled());
+    }
+    EXPECT_EQ(Sim->log().size(), 0u);   // nothing was sent
+
+    // The port is free again: the next Connect identifies the converter.
+    ::close(holder);
+    Dialogs.clear();
     f.ConnectVrButton.click();
-    Settle(50);
-    EXPECT_EQ(f.ConnectVrButton.Caption(), "Connect");
-    EXPECT_FALSE(f.ConnectionVrUserLed.Active());
-    EXPECT_TRUE(f.LogMemo.Lines().empty());
+    ASSERT_TRUE(WaitFor([&] { return f.Caption() == "Vexo Manager v1.01 [VEXO]"; }));
+    EXPECT_EQ(f.ConnectVrButton.Caption(), "Disconnect");
+    EXPECT_TRUE(Dialogs.empty());
     unsetenv("COM4");
 }
 

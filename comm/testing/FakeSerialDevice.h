@@ -34,6 +34,10 @@ struct TFakeSerialLine {
     std::condition_variable Cond;
     // Set by the test before the port opens.
     bool FailOpen = false;
+    // Like a termios device: line changes raise no event (the port has to read them).
+    bool SilentModemLines = false;
+    // Like a pseudo-terminal: no modem lines at all.
+    bool NoModemLines = false;
     std::uint32_t RefusedBaud = 0;                // a rate the driver refuses
     // Seen by the test.
     std::string Path;
@@ -42,6 +46,8 @@ struct TFakeSerialLine {
     bool Dtr = false, Rts = false, Break = false;
     TDeviceControlBlock State;
     int WriteCalls = 0;
+    int WaitEventCalls = 0;
+    int WaitSentCalls = 0;
     int InputPurges = 0, OutputPurges = 0;
     // Device state.
     std::deque<std::uint8_t> Rx;
@@ -75,13 +81,12 @@ public:
     void PurgeInput() override;
     void PurgeOutput() override;
     bool SetEventMask(unsigned mask) override;
-    bool WaitEvent(unsigned& events) override;
+    bool WaitEvent(unsigned& events, int timeoutMs) override;
     void PostEvent(unsigned events) override;
-    long BytesWaiting() override;
     long Read(std::uint8_t* buffer, std::size_t count) override;
     long Write(const std::uint8_t* buffer, std::size_t count) override;
     bool WaitWritable() override;
-    void WaitSent() override {}
+    void WaitSent() override;
     void WakeWriter() override;
 
 private:

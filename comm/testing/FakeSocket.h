@@ -1,6 +1,8 @@
 #pragma once
-// A socket under a TTCPModbusClient in unit tests: the test decides when a connection
-// succeeds or fails, what arrives and when the peer closes; every frame sent is kept.
+// A socket under a TTCPModbusClient in unit tests (TCommTestAccess::MakeTCPClient): the
+// test decides when a connection succeeds or fails, what arrives and when the peer
+// closes; every frame sent is kept. Like the real socket, it touches nothing of itself
+// after a handler that destroyed it (with its client).
 
 #include "comm/ClientSocket.h"
 
@@ -18,8 +20,7 @@ public:
             return;
         ++opens;
         FState = Connecting;
-        raise(OnLookup);
-        if (FState == Connecting)
+        if (raise(OnLookup) && FState == Connecting)
             raise(OnConnecting);
     }
     void close() override
@@ -51,24 +52,23 @@ public:
         if (FState != Connecting)
             return;
         FState = Connected;
-        raise(OnConnect);
-        if (FState == Connected)
+        if (raise(OnConnect) && FState == Connected)
             raise(OnWrite);
     }
     void failConnect()
     {
         if (FState != Connecting)
             return;
-        raiseError(10061);
-        FState = Closed;
+        if (raiseError(10061))
+            FState = Closed;
     }
     void deliver(const Bytes& data)
     {
         if (FState != Connected)
             return;
         FIn = data;
-        raise(OnRead);
-        FIn.clear();
+        if (raise(OnRead))  // false: the handler destroyed the socket with its client
+            FIn.clear();
     }
     void peerClose()
     {

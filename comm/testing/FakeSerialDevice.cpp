@@ -1,4 +1,4 @@
-#include "comm/serial/FakeSerialDevice.h"
+#include "comm/testing/FakeSerialDevice.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +15,7 @@ void TFakeSerialLine::Arrive(const std::vector<std::uint8_t>& bytes)
 void TFakeSerialLine::SetModem(unsigned msBits)
 {
     std::lock_guard lock(Mutex);
-    const unsigned changed = Modem ^ msBits;
+    const unsigned changed = SilentModemLines ? 0 : Modem ^ msBits;
     Modem = msBits;
     if (changed & MS_CTS_ON) Pending |= EV_CTS;
     if (changed & MS_DSR_ON) Pending |= EV_DSR;
@@ -144,7 +144,7 @@ bool TFakeSerialDevice::SetBreak(bool on)
 bool TFakeSerialDevice::GetModemStatus(unsigned& status)
 {
     std::lock_guard lock(FLine->Mutex);
-    if (FLine->HungUp)
+    if (FLine->HungUp || FLine->NoModemLines)
         return false;
     status = FLine->Modem;
     return true;
@@ -174,10 +174,17 @@ bool TFakeSerialDevice::SetEventMask(unsigned mask)
     return true;
 }
 
-bool TFakeSerialDevice::WaitEvent(unsigned& events)
+bool TFakeSerialDevice::WaitEvent(unsigned& events, int timeoutMs)
 {
     std::unique_lock lock(FLine->Mutex);
-    FLine->Cond.wait(lock, [&] { return FLine->MaskChanged || (FLine->Pending & FLine->Mask) != 0; });
+    auto ready = [&] { return FLine->MaskChanged || (FLine->Pending & FLine->Mask) != 0; };
+    FLine->WaitEventCalls++;
+    if (timeoutMs < 0) {
+        FLine->Cond.wait(lock, ready);
+    } else if (!FLine->Cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
+        events = 0;
+        return true;
+    }
     if (FLine->MaskChanged) {
         FLine->MaskChanged = false;
         events = 0;
@@ -193,14 +200,6 @@ void TFakeSerialDevice::PostEvent(unsigned events)
     std::lock_guard lock(FLine->Mutex);
     FLine->Pending |= events;
     FLine->Cond.notify_all();
-}
-
-long TFakeSerialDevice::BytesWaiting()
-{
-    std::lock_guard lock(FLine->Mutex);
-    if (FLine->HungUp)
-        return -1;
-    return static_cast<long>(FLine->Rx.size());
 }
 
 long TFakeSerialDevice::Read(std::uint8_t* buffer, std::size_t count)
@@ -253,4 +252,10 @@ void TFakeSerialDevice::WakeWriter()
     std::lock_guard lock(FLine->Mutex);
     FLine->WriterWake = true;
     FLine->Cond.notify_all();
+}
+
+void TFakeSerialDevice::WaitSent()
+{
+    std::lock_guard lock(FLine->Mutex);
+    FLine->WaitSentCalls++;
 }

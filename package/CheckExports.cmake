@@ -1,0 +1,36 @@
+# Compares the dynamic symbols that libcorvane.so defines with the intended list, so that
+# the library's surface changes only on purpose. Run by ctest:
+#   cmake -DLIBRARY=<libcorvane.so> -DEXPECTED=<corvane.symbols> -DNM=<nm> -P CheckExports.cmake
+# To accept a change of the surface, regenerate the list with -DUPDATE=ON.
+execute_process(COMMAND ${NM} -D --defined-only --demangle ${LIBRARY}
+                OUTPUT_VARIABLE raw RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${raw}")
+set(actual "")
+foreach(line IN LISTS lines)
+  # "<address> <type> <name>": keep the name.
+  if(line MATCHES "^[0-9a-f]+ [A-Za-z] (.+)$")
+    list(APPEND actual "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES actual)
+list(SORT actual)
+if(UPDATE)
+  list(JOIN actual "\n" text)
+  file(WRITE ${EXPECTED} "${text}\n")
+  return()
+endif()
+file(STRINGS ${EXPECTED} expected)
+set(missing ${expected})
+list(REMOVE_ITEM missing ${actual})
+set(extra ${actual})
+list(REMOVE_ITEM extra ${expected})
+if(missing OR extra)
+  list(JOIN missing "\n  " m)
+  list(JOIN extra "\n  " e)
+  message(FATAL_ERROR "libcorvane.so exports differ from ${EXPECTED}\nno longer exported:\n  ${m}\nnewly exported:\n  ${e}\n")
+endif()
+list(LENGTH actual n)
+message(STATUS "libcorvane.so exports the ${n} intended symbols")
