@@ -182,14 +182,15 @@ public:
     const std::vector<PagePlan>& PagePlans() const { return FPagePlans; }
 
     // --- week schedule ("Timers") --------------------------------------------------
-    // The shown day to the selected day / Monday .. Friday / Sunday and Saturday, then
-    // the day-timer command. The shown fields are checked first (a refusal sends
-    // nothing); a request the client refuses ends the writes there, the command word
-    // is not sent, and the operator is told which days were not written.
+    // The shown day to the selected day / Monday .. Friday / Sunday and Saturday (each
+    // day's WriteDayTimerValues is the schedule editor's WriteShownDay), then the
+    // day-timer command. The shown fields are checked first (a refusal sends nothing); a
+    // request the client refuses ends the writes there, the command word is not sent,
+    // and the operator is told which days were not written.
     void WriteVrButtonClick();
     void MonFriVrDemoButtonClick();
     void SatSunVrDemoButtonClick();
-    void WriteDayTimerValues(std::span<const int> days);
+    void WriteDaysAndCommand(std::span<const int> days);
     boardconsole::TScheduleEditor& Schedule() { return *FSchedule; }
 
     // --- parameter sets ------------------------------------------------------------

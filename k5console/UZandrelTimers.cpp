@@ -81,22 +81,22 @@ void TForm1::BuildTimersEdits()
 void TForm1::WriteVrButtonClick()
 {
     const int day = FSchedule->SelectedDay();
-    WriteDayTimerValues(std::span<const int>(&day, 1));
+    WriteDaysAndCommand(std::span<const int>(&day, 1));
 }
 
 void TForm1::MonFriVrDemoButtonClick()
 {
     static constexpr int Weekdays[] = {1, 2, 3, 4, 5};
-    WriteDayTimerValues(Weekdays);
+    WriteDaysAndCommand(Weekdays);
 }
 
 void TForm1::SatSunVrDemoButtonClick()
 {
     static constexpr int Weekend[] = {0, 6};
-    WriteDayTimerValues(Weekend);
+    WriteDaysAndCommand(Weekend);
 }
 
-void TForm1::WriteDayTimerValues(std::span<const int> days)
+void TForm1::WriteDaysAndCommand(std::span<const int> days)
 {
     const ScheduleWriteResult result = FSchedule->WriteShownDay(days);
     // A refused field has been shown to the operator, and nothing was sent.
