@@ -1,5 +1,6 @@
 #include "boardconsole/ParameterFields.h"
 
+#include "boardconsole/WeekSchedule.h"
 #include "platform/core/Numbers.h"
 
 #include <limits>
@@ -106,6 +107,94 @@ ItemBinding RegisterFields(std::vector<RegisterField> fields)
                     values[k] = (*shared)[k].Take(values[k]);
             },
             registers};
+}
+
+ItemBinding One(RegisterField field)
+{
+    return RegisterFields({std::move(field)});
+}
+
+// ---------------------------------------------------------------------------------
+
+RegisterField Hundredths(platform::Edit& edit) { return {ShowScaled(edit, 100), TakeScaled(edit, 100)}; }
+RegisterField Tenths(platform::Edit& edit) { return {ShowScaled(edit, 10), TakeScaled(edit, 10)}; }
+RegisterField UnsignedHundredths(platform::Edit& edit) { return {ShowScaledUnsigned(edit, 100), TakeScaled(edit, 100)}; }
+RegisterField Integer(platform::Edit& edit) { return {ShowNumber(edit), TakeNumber(edit)}; }
+RegisterField Integer(platform::Edit& edit, platform::UpDown& upDown)
+{
+    return {ShowPosition(edit, upDown), TakeNumber(edit)};
+}
+RegisterField UnsignedInteger(platform::Edit& edit) { return {ShowUnsigned(edit), TakeNumber(edit)}; }
+RegisterField FromOne(platform::Edit& edit, platform::UpDown& upDown)
+{
+    return {ShowPosition(edit, upDown, 1), TakeNumber(edit, -1)};
+}
+RegisterField SecondsFromTenths(platform::Edit& edit) { return {ShowUnsigned(edit, 10), TakeNumber(edit, 0, 10)}; }
+RegisterField Box(platform::CheckBox& box) { return {ShowChecked(box), TakeSum({WhenChecked(box, 1)})}; }
+
+RegisterField Pair(platform::CheckBox& first, platform::CheckBox& second)
+{
+    return {ShowPair(first, second), TakeSum({WhenChecked(first, 1)})};
+}
+
+RegisterField Choice(std::vector<std::pair<int, platform::CheckBox*>> boxes)
+{
+    std::vector<MaskBit> values;
+    for (const auto& [value, box] : boxes)
+        values.push_back(WhenChecked(*box, static_cast<std::uint16_t>(value)));
+    return {ShowChoice(std::move(boxes)), TakeSum(std::move(values))};
+}
+
+RegisterField Bits(std::initializer_list<platform::CheckBox*> boxes, int firstBit)
+{
+    std::vector<ShowValue> shows;
+    std::vector<MaskBit> bits;
+    auto bit = static_cast<std::uint16_t>(1u << firstBit);
+    for (platform::CheckBox* box : boxes) {
+        shows.push_back(ShowChecked(*box, bit));
+        bits.push_back(WhenChecked(*box, bit));
+        bit = static_cast<std::uint16_t>(bit << 1);
+    }
+    return {ShowAll(std::move(shows)), TakeSum(std::move(bits))};
+}
+
+RegisterField BitPairs(std::initializer_list<platform::CheckBox*> whenSet,
+                       std::initializer_list<platform::CheckBox*> whenClear, PairBit takenAs)
+{
+    std::vector<ShowValue> shows;
+    std::vector<MaskBit> bits;
+    std::uint16_t bit = 1;
+    for (auto set = whenSet.begin(), clear = whenClear.begin(); set != whenSet.end() && clear != whenClear.end();
+         ++set, ++clear) {
+        shows.push_back(ShowPair(**set, **clear, bit));
+        bits.push_back(takenAs == PairBit::SetBoxChecked ? WhenChecked(**set, bit) : WhenUnchecked(**clear, bit));
+        bit = static_cast<std::uint16_t>(bit << 1);
+    }
+    return {ShowAll(std::move(shows)), TakeSum(std::move(bits))};
+}
+
+RegisterField ItemAt(platform::ComboBox& list, int offset)
+{
+    return {ShowItemAt(list, offset), [&list, offset](std::int16_t) {
+                return LowBits(static_cast<std::int64_t>(list.ItemIndex()) - offset);
+            }};
+}
+
+RegisterField ItemOf(platform::ComboBox& list, std::vector<int> values)
+{
+    std::vector<std::uint16_t> words;
+    for (int v : values)
+        words.push_back(RegisterWord(v));
+    return {ShowItemOf(list, std::move(values)), TakeItemValue(list, std::move(words))};
+}
+
+RegisterField Minutes(platform::MaskEdit& edit, std::int16_t& field)
+{
+    return {[&edit, &field](std::int16_t v) {
+                edit.setText(TimeFieldText(v));
+                field = v;
+            },
+            TakeKept(field)};
 }
 
 } // namespace boardconsole

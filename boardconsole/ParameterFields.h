@@ -19,8 +19,15 @@
 
 #include "boardconsole/SettingEdits.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace boardconsole {
@@ -64,5 +71,104 @@ struct ItemBinding {
 };
 // An item of one register per field, in register order.
 ItemBinding RegisterFields(std::vector<RegisterField> fields);
+// An item of one register.
+ItemBinding One(RegisterField field);
+// An item of several registers, one field each, made by `field` from the k-th control
+// of each list: Each([](Edit& e) { return Hundredths(e); }, {&Min, &Mid, &Max}).
+template <class Field, class... Controls>
+ItemBinding Each(Field field, std::initializer_list<Controls*>... controls)
+{
+    std::vector<RegisterField> fields;
+    const std::size_t n = std::max({controls.size()...});
+    for (std::size_t k = 0; k < n; ++k)
+        fields.push_back(field(*(controls.begin()[k])...));
+    return RegisterFields(std::move(fields));
+}
+
+// The item bindings given by item name, in the order of a console's table of item
+// places (each with Name and Registers). A name the table lacks, a register count
+// other than the place's, or a place left without a binding is a fault of the
+// program and throws std::logic_error.
+using NamedBinding = std::pair<const char*, ItemBinding>;
+template <class Places>
+std::vector<ItemBinding> InTableOrder(const Places& places, std::span<const NamedBinding> named)
+{
+    std::vector<ItemBinding> ordered(places.size());
+    for (const auto& [name, binding] : named) {
+        const auto place = std::find_if(places.begin(), places.end(),
+                                        [name](const auto& p) { return std::string_view(p.Name) == name; });
+        if (place == places.end() || place->Registers != binding.Registers)
+            throw std::logic_error(std::string("parameter item ") + name + " does not match its place");
+        ordered[static_cast<std::size_t>(place - places.begin())] = binding;
+    }
+    for (std::size_t i = 0; i < places.size(); ++i)
+        if (!ordered[i].Apply)
+            throw std::logic_error(std::string("parameter item ") + places[i].Name + " has no binding");
+    return ordered;
+}
+
+// The plain functions of binding row `Row` (ParameterFiles.h): they hand the item's
+// values to the console's one main window `Window` (of class F, with
+// ApplyParameterItem and CollectParameterItem), when it exists.
+template <class F, F*& Window, std::size_t Row>
+void ApplyRow(const std::int16_t* values)
+{
+    if (Window)
+        Window->ApplyParameterItem(Row, values);
+}
+template <class F, F*& Window, std::size_t Row>
+void CollectRow(std::int16_t* values)
+{
+    if (Window)
+        Window->CollectParameterItem(Row, values);
+}
+
+// ---------------------------------------------------------------------------------
+// The encodings of one register that the consoles' binding rows share.
+
+// The signed value in hundredths (tenths): 2150 shows "21.5", -250 "-2.5"; the text
+// taken back x 100 (x 10), truncated toward zero: "21.559" gives 2155.
+RegisterField Hundredths(platform::Edit& edit);
+RegisterField Tenths(platform::Edit& edit);
+// Hundredths of the unsigned value: 65500 shows "655" and comes back as 65500.
+RegisterField UnsignedHundredths(platform::Edit& edit);
+// A whole number, signed; with an up-down, also its position.
+RegisterField Integer(platform::Edit& edit);
+RegisterField Integer(platform::Edit& edit, platform::UpDown& upDown);
+// A whole number of 0 .. 65535.
+RegisterField UnsignedInteger(platform::Edit& edit);
+// Shown from 1 (the edit and the up-down's position), stored from 0.
+RegisterField FromOne(platform::Edit& edit, platform::UpDown& upDown);
+// Tenths of a second shown in whole seconds of the unsigned value (60000 shows 6000,
+// 125 shows 12); the seconds taken back x 10.
+RegisterField SecondsFromTenths(platform::Edit& edit);
+// One box: checked for a value other than 0; taken back as 1 or 0.
+RegisterField Box(platform::CheckBox& box);
+// Two exclusive boxes: a value other than 0 checks the first, 0 the second; taken
+// back as 1 when the first is checked, else 0.
+RegisterField Pair(platform::CheckBox& first, platform::CheckBox& second);
+// Exclusive boxes, each standing for a value: the box of the value is checked (a
+// value without a box changes nothing); taken back as the sum of the values of the
+// checked boxes.
+RegisterField Choice(std::vector<std::pair<int, platform::CheckBox*>> boxes);
+// Bit firstBit + k is box k, checked when set; taken back as the bits of the checked boxes.
+RegisterField Bits(std::initializer_list<platform::CheckBox*> boxes, int firstBit = 0);
+// Pairs of exclusive boxes, pair k for bit k: a set bit checks whenSet[k], a clear one
+// whenClear[k]. A bit is taken back as set when whenSet[k] is checked, or (the other
+// rule) when whenClear[k] is not; the two differ only for a pair with neither checked.
+enum class PairBit { SetBoxChecked, ClearBoxUnchecked };
+RegisterField BitPairs(std::initializer_list<platform::CheckBox*> whenSet,
+                       std::initializer_list<platform::CheckBox*> whenClear, PairBit takenAs);
+// The list's item value + offset (a value whose item does not exist leaves no item
+// selected); taken back as the item index - offset, so -1 - offset without a selection.
+RegisterField ItemAt(platform::ComboBox& list, int offset);
+// The item that stands for the value (values[i] belongs to item i; another value leaves
+// the selection); taken back as the selected item's value, or the current value
+// without a selection.
+RegisterField ItemOf(platform::ComboBox& list, std::vector<int> values);
+// A time of day in minutes: the mask edit shows it as the time fields do (" 7:05"),
+// and the window's field keeps it; it is taken back from the field, which the edit's
+// own check also sets, never from the text.
+RegisterField Minutes(platform::MaskEdit& edit, std::int16_t& field);
 
 } // namespace boardconsole

@@ -30,6 +30,15 @@ TParameterTransfer::TParameterTransfer(platform::Form& form, ParametersPageContr
         dialog->setFileName(DialogFileName);
         dialog->setFilter(DialogFilter);
     }
+    // The page's design: each step appends a line the operator only reads; the bar
+    // counts to 100 and shows the percentage.
+    for (platform::Button* button :
+         {FControls.SaveButton, FControls.LoadButton, FControls.VerifyButton, FControls.CompareButton})
+        button->setWidth(80);
+    FControls.ParametersMemo->setReadOnly(true);
+    FControls.WritedxfProgressBar->setMin(0);
+    FControls.WritedxfProgressBar->setMax(100);
+    FControls.WritedxfProgressBar->setShowPercentage(true);
     FControls.SaveButton->OnClick = [this] { SaveButtonClick(); };
     FControls.LoadButton->OnClick = [this] { LoadButtonClick(); };
     FControls.VerifyButton->OnClick = [this] { VerifyButtonClick(); };

@@ -24,7 +24,8 @@
 //     // in the disconnect handlers (TCP OnDisconnect, serial OnDisconnect, Disconnect):
 //     FTransfer.LinkLost();
 //
-// The controller binds the four buttons' OnClick itself. A console that transfers only
+// The controller designs the page's controls (button widths, a read-only memo, a bar of
+// 0 .. 100 with its percentage) and binds the four buttons' OnClick itself. A console that transfers only
 // part of its items (the K5 base set) sets CountRules; the other console keeps the
 // defaults (every item).
 

@@ -242,6 +242,47 @@ void SetTags(std::initializer_list<platform::Control*> controls, int first)
         control->setTag(first++);
 }
 
+void DesignDecimalEdits(std::initializer_list<platform::Edit*> edits, int maxLength, int decimals)
+{
+    const std::string zero = decimals > 0 ? std::string("0") + platform::decimalSeparator() + "0" : "0";
+    for (platform::Edit* e : edits) {
+        e->setType(platform::EditType::Float);
+        e->setMaxLength(maxLength);
+        e->setPrecision(decimals);
+        e->setText(zero);
+        e->setAlignment(platform::Alignment::Right);
+    }
+}
+
+void DesignWholeEdits(std::initializer_list<platform::Edit*> edits, int maxLength)
+{
+    for (platform::Edit* e : edits) {
+        e->setSigned(false);
+        e->setMaxLength(maxLength);
+        e->setText("0");
+        e->setAlignment(platform::Alignment::Right);
+    }
+}
+
+void DesignUpDown(platform::UpDown& upDown, int min, int max)
+{
+    upDown.setMin(min);
+    upDown.setMax(max);
+    upDown.setPosition(min);
+    if (platform::Edit* edit = upDown.Associate()) {
+        edit->setReadOnly(true);
+        edit->setAlignment(platform::Alignment::Right);
+        edit->setWidth(32);
+    }
+}
+
+void DesignTimeOfDay(platform::MaskEdit& edit, const std::string& text, std::int16_t& keep)
+{
+    edit.setText(text);
+    edit.setWidth(48);
+    keep = static_cast<std::int16_t>(CheckTimeOfDay(text));
+}
+
 bool ApplyStageRule(platform::CheckBox& stage1, platform::CheckBox& stage2, platform::CheckBox& stage3, int clicked)
 {
     switch (clicked) {
@@ -290,6 +331,13 @@ ShowValue ShowUnsigned(platform::Edit& edit, int divisor)
     return [&edit, divisor](std::int16_t v) { edit.setText(platform::IntToStr(static_cast<std::uint16_t>(v) / divisor)); };
 }
 
+ShowValue ShowScaledUnsigned(platform::Edit& edit, int scale)
+{
+    return [&edit, scale](std::int16_t v) {
+        edit.setText(platform::FloatToStr(static_cast<double>(static_cast<std::uint16_t>(v)) / scale, 15));
+    };
+}
+
 ShowValue ShowChecked(platform::CheckBox& box, std::uint16_t bits)
 {
     return [&box, bits](std::int16_t v) { box.setChecked((static_cast<std::uint16_t>(v) & bits) != 0); };
@@ -330,6 +378,14 @@ ShowValue ShowItemOf(platform::ComboBox& list, std::vector<int> values)
 ShowValue ShowItem(platform::ComboBox& list, std::uint16_t bits)
 {
     return [&list, bits](std::int16_t v) { list.setItemIndex(static_cast<std::uint16_t>(v) & bits); };
+}
+
+ShowValue ShowItemAt(platform::ComboBox& list, int offset)
+{
+    return [&list, offset](std::int16_t v) {
+        const int index = v + offset;
+        list.setItemIndex(index >= 0 && index < static_cast<int>(list.Items().size()) ? index : -1);
+    };
 }
 
 ShowValue ShowStages(platform::CheckBox& stage1, platform::CheckBox& stage2, platform::CheckBox& stage3)

@@ -241,6 +241,19 @@ void BindExit(platform::Edit& edit, const std::function<void()>& handler);
 // handlers of a console tell their controls apart by Tag).
 void SetTags(std::initializer_list<platform::Control*> controls, int first = 0);
 
+// Design settings of the setting pages' fields. Decimal edits: right-aligned, the
+// given decimals, design text "0,0" in the locale's notation ("0" without decimals);
+// whole-number edits: right-aligned, unsigned, design text "0"; neither gets a width,
+// so the view makes the field as wide as its longest value. An up-down gets its range
+// and its first position, and its edit only shows the position.
+void DesignDecimalEdits(std::initializer_list<platform::Edit*> edits, int maxLength, int decimals = 1);
+void DesignWholeEdits(std::initializer_list<platform::Edit*> edits, int maxLength);
+void DesignUpDown(platform::UpDown& upDown, int min, int max);
+// A time-of-day edit with its design text ("08:00"), and the window's field that keeps
+// its minutes: they agree from the start, so a parameter set collected before any read
+// or entry holds the time the edit shows.
+void DesignTimeOfDay(platform::MaskEdit& edit, const std::string& text, std::int16_t& keep);
+
 // The heater stage boxes after the operator clicked box `clicked` (0 = stage I,
 // 1 = II, 2 = III) and it toggled: stage I stays on, stage III is on only together
 // with stage II. True when the stage setting is to be written (a click on II or III).
@@ -261,6 +274,9 @@ ShowValue ShowNumber(platform::Edit& edit, int offset = 0);
 ShowValue ShowQuotient(platform::Edit& edit, int divisor);
 // The value read as unsigned 16-bit, / divisor.
 ShowValue ShowUnsigned(platform::Edit& edit, int divisor = 1);
+// The value read as unsigned 16-bit, / scale, as ScaledValueText writes it: 65500 at
+// scale 100 shows "655".
+ShowValue ShowScaledUnsigned(platform::Edit& edit, int scale);
 // Checked when value AND bits is not 0 (one bit, or the whole value).
 ShowValue ShowChecked(platform::CheckBox& box, std::uint16_t bits = 0xFFFF);
 // Of a pair of exclusive boxes: whenSet checked when value AND bits is not 0, else whenClear.
@@ -273,6 +289,9 @@ ShowValue ShowChoice(std::vector<std::pair<int, platform::CheckBox*>> boxes, pla
 ShowValue ShowItemOf(platform::ComboBox& list, std::vector<int> values);
 // Item (value AND bits); an index beyond the list leaves no item selected.
 ShowValue ShowItem(platform::ComboBox& list, std::uint16_t bits = 0xFFFF);
+// Item value + offset (the signed value); an index outside the list leaves no item
+// selected, never one past the list.
+ShowValue ShowItemAt(platform::ComboBox& list, int offset);
 // The heater stages: stage I always checked; 1, 2 or 3 stages in all check II and III
 // accordingly; another value leaves II and III as they are.
 ShowValue ShowStages(platform::CheckBox& stage1, platform::CheckBox& stage2, platform::CheckBox& stage3);

@@ -32,7 +32,6 @@ TForm1::TForm1(platform::Application& app)
     BuildInOutTab();
     BuildTimersTab();
     BuildCalibrationTab();
-    BuildParametersTab();
     BuildParameterBindings();
     FDefinitionPath.clear();
     FSetupAddress = 254;

@@ -203,7 +203,6 @@ private:
     void BuildWeekSchedule();
     void BuildCalibrationTab();
     void BuildMainWindowEdits();
-    void BuildParametersTab();
     void BuildParameterBindings();
     // T1AdvEdit .. T12AdvEdit; Ain1VrUserLed .. Ain6VrUserLed, Aout1VrUserLed .. Aout4VrUserLed.
     std::array<platform::Edit*, 12> TimerEdits();

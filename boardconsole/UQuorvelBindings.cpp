@@ -120,23 +120,10 @@ constexpr std::array<std::size_t, N> ItemsOfRows(bool correction)
 constexpr std::array<std::size_t, 74> ItemsWithoutCorrection = ItemsOfRows<74>(false);
 constexpr std::array<std::size_t, 77> ItemsWithCorrection = ItemsOfRows<77>(true);
 
-template <std::size_t Item>
-void ApplyItem(const std::int16_t* values)
-{
-    if (Form1)
-        Form1->ApplyParameterItem(Item, values);
-}
-template <std::size_t Item>
-void CollectItem(std::int16_t* values)
-{
-    if (Form1)
-        Form1->CollectParameterItem(Item, values);
-}
-
 template <std::size_t N, const std::array<std::size_t, N>& Items, std::size_t... Row>
 constexpr std::array<ParameterBinding, N> BindingsOf(std::index_sequence<Row...>)
 {
-    return {{ParameterBinding{&ApplyItem<Items[Row]>, &CollectItem<Items[Row]>, Places[Items[Row]].FirstRegister,
+    return {{ParameterBinding{&ApplyRow<TForm1, Form1, Items[Row]>, &CollectRow<TForm1, Form1, Items[Row]>, Places[Items[Row]].FirstRegister,
                               Places[Items[Row]].Registers}...}};
 }
 
@@ -149,77 +136,18 @@ constexpr std::array<ParameterItemPlace, N> PlacesOf(const std::array<std::size_
     return places;
 }
 
-// The encodings of one register.
-RegisterField Hundredths(platform::Edit& edit) { return {ShowScaled(edit, 100), TakeScaled(edit, 100)}; }
-RegisterField Tenths(platform::Edit& edit) { return {ShowScaled(edit, 10), TakeScaled(edit, 10)}; }
-// Shown from 1, stored from 0.
-RegisterField FromOne(platform::Edit& edit, platform::UpDown& upDown)
-{
-    return {ShowPosition(edit, upDown, 1), TakeNumber(edit, -1)};
-}
-RegisterField Integer(platform::Edit& edit) { return {ShowNumber(edit), TakeNumber(edit)}; }
-RegisterField Integer(platform::Edit& edit, platform::UpDown& upDown)
-{
-    return {ShowPosition(edit, upDown), TakeNumber(edit)};
-}
-RegisterField Box(platform::CheckBox& box) { return {ShowChecked(box), TakeSum({WhenChecked(box, 1)})}; }
-// Two exclusive boxes: not 0 checks the first, 0 the second.
-RegisterField Pair(platform::CheckBox& first, platform::CheckBox& second)
-{
-    return {ShowPair(first, second), TakeSum({WhenChecked(first, 1)})};
-}
 // "Off" for 0, the second box for 1, the third for 2; another value changes nothing.
 RegisterField ThreeWay(platform::CheckBox& off, platform::CheckBox& second, platform::CheckBox& third)
 {
-    return {ShowChoice({{0, &off}, {1, &second}, {2, &third}}),
-            TakeSum({WhenChecked(second, 1), WhenChecked(third, 2)})};
+    return Choice({{0, &off}, {1, &second}, {2, &third}});
 }
-// Bit firstBit + k is box k.
-RegisterField Bits(std::initializer_list<platform::CheckBox*> boxes, int firstBit = 0)
-{
-    std::vector<ShowValue> shows;
-    std::vector<MaskBit> bits;
-    auto bit = static_cast<std::uint16_t>(1u << firstBit);
-    for (platform::CheckBox* box : boxes) {
-        shows.push_back(ShowChecked(*box, bit));
-        bits.push_back(WhenChecked(*box, bit));
-        bit = static_cast<std::uint16_t>(bit << 1);
-    }
-    return {ShowAll(std::move(shows)), TakeSum(std::move(bits))};
-}
-// Bit k set checks whenSet[k], clear checks whenClear[k]; taken back as set unless
-// whenClear[k] is checked.
-RegisterField BitPairs(std::initializer_list<platform::CheckBox*> whenSet,
-                       std::initializer_list<platform::CheckBox*> whenClear)
-{
-    std::vector<ShowValue> shows;
-    std::vector<MaskBit> bits;
-    std::uint16_t bit = 1;
-    for (auto set = whenSet.begin(), clear = whenClear.begin(); set != whenSet.end(); ++set, ++clear) {
-        shows.push_back(ShowPair(**set, **clear, bit));
-        bits.push_back(WhenUnchecked(**clear, bit));
-        bit = static_cast<std::uint16_t>(bit << 1);
-    }
-    return {ShowAll(std::move(shows)), TakeSum(std::move(bits))};
-}
+
 // The list's item in the low seven bits, the INV box in bit 7; a list without a
 // selection keeps the value.
 RegisterField Function(platform::ComboBox& list, platform::CheckBox& inv)
 {
     return {ShowAll({ShowItem(list, 0x7F), ShowChecked(inv, 0x80)}), TakeItemIndex(list, {WhenChecked(inv, 0x80)})};
 }
-// An item of several registers, one field each, made by `field` from the controls.
-template <class Field, class... Controls>
-ItemBinding Each(Field field, std::initializer_list<Controls*>... controls)
-{
-    std::vector<RegisterField> fields;
-    const std::size_t n = std::max({controls.size()...});
-    for (std::size_t k = 0; k < n; ++k)
-        fields.push_back(field(*(controls.begin()[k])...));
-    return RegisterFields(std::move(fields));
-}
-
-ItemBinding One(RegisterField field) { return RegisterFields({std::move(field)}); }
 
 } // namespace
 
@@ -246,7 +174,7 @@ void TForm1::CollectParameterItem(std::size_t item, std::int16_t* values)
 
 void TForm1::BuildParameterBindings()
 {
-    const std::pair<const char*, ItemBinding> items[] = {
+    const NamedBinding items[] = {
         // The main window and "Settings".
         {"AutoMode", One(Pair(ModeAutdxfCheckBox, ModeMandxfCheckBox))},
         {"SupplyAir", One(Hundredths(SupplyAirAdvEdit))},
@@ -256,8 +184,7 @@ void TForm1::BuildParameterBindings()
         {"AntiFreezingSN", One(FromOne(AntiFreezingSNAdvEdit, AntiFreezingUpDown))},
         {"TZone", One(Hundredths(TZoneAdvEdit))},
         {"OutNo", One(FromOne(OutNoAdvEdit, OutNoUpDown))},
-        {"DeltaU", One({ShowItemOf(DeltaUColumnComboBox, {DeltaUValues.begin(), DeltaUValues.end()}),
-                        TakeItemValue(DeltaUColumnComboBox, {DeltaUValues.begin(), DeltaUValues.end()})})},
+        {"DeltaU", One(ItemOf(DeltaUColumnComboBox, {DeltaUValues.begin(), DeltaUValues.end()}))},
         {"DeltaT", One(Hundredths(DeltaTAdvEdit))},
         {"THiLim", One(Hundredths(THiLimAdvEdit))},
         {"TLoLim", One(Hundredths(TLoLimAdvEdit))},
@@ -355,7 +282,8 @@ void TForm1::BuildParameterBindings()
                        &IDigitalM5dxfCheckBox, &IDigitalM6dxfCheckBox, &IDigitalM7dxfCheckBox, &IDigitalM8dxfCheckBox},
                       {&IDigitalA1dxfCheckBox, &IDigitalA2dxfCheckBox, &IDigitalA3dxfCheckBox, &IDigitalA4dxfCheckBox,
                        &IDigitalA5dxfCheckBox, &IDigitalA6dxfCheckBox, &IDigitalA7dxfCheckBox,
-                       &IDigitalA8dxfCheckBox}))},
+                       &IDigitalA8dxfCheckBox},
+                      PairBit::ClearBoxUnchecked))},
         // Volts in hundredths, the triac outputs in tenths of a percent.
         {"AnalogOutputValues",
          RegisterFields({Hundredths(OAnalog1AdvEdit), Hundredths(OAnalog2AdvEdit), Hundredths(OAnalog3AdvEdit),
@@ -375,18 +303,15 @@ void TForm1::BuildParameterBindings()
          One(BitPairs({&ODigitalM1dxfCheckBox, &ODigitalM2dxfCheckBox, &ODigitalM3dxfCheckBox, &ODigitalM4dxfCheckBox,
                        &ODigitalM5dxfCheckBox, &ODigitalM6dxfCheckBox, &ODigitalM7dxfCheckBox},
                       {&ODigitalA1dxfCheckBox, &ODigitalA2dxfCheckBox, &ODigitalA3dxfCheckBox, &ODigitalA4dxfCheckBox,
-                       &ODigitalA5dxfCheckBox, &ODigitalA6dxfCheckBox, &ODigitalA7dxfCheckBox}))},
+                       &ODigitalA5dxfCheckBox, &ODigitalA6dxfCheckBox, &ODigitalA7dxfCheckBox},
+                      PairBit::ClearBoxUnchecked))},
         // Tenths of a second, shown from the unsigned register: 60000 shows 6000.
         {"SimulationTimes",
-         Each([](platform::Edit& e) { return RegisterField{ShowUnsigned(e, 10), TakeNumber(e, 0, 10)}; },
-              {&SimT1AdvEdit, &SimT2AdvEdit, &SimT3AdvEdit})},
+         Each([](platform::Edit& e) { return SecondsFromTenths(e); }, {&SimT1AdvEdit, &SimT2AdvEdit, &SimT3AdvEdit})},
         // Set: the "PWM" box; taken back as set when "PWM" is checked.
-        {"SimulationModes",
-         One({BitPairs({&Sim1PwmdxfCheckBox, &Sim2PwmdxfCheckBox, &Sim3PwmdxfCheckBox},
-                       {&Sim1OnOffdxfCheckBox, &Sim2OnOffdxfCheckBox, &Sim3OnOffdxfCheckBox})
-                  .Show,
-              TakeSum({WhenChecked(Sim1PwmdxfCheckBox, 1), WhenChecked(Sim2PwmdxfCheckBox, 2),
-                       WhenChecked(Sim3PwmdxfCheckBox, 4)})})},
+        {"SimulationModes", One(BitPairs({&Sim1PwmdxfCheckBox, &Sim2PwmdxfCheckBox, &Sim3PwmdxfCheckBox},
+                                         {&Sim1OnOffdxfCheckBox, &Sim2OnOffdxfCheckBox, &Sim3OnOffdxfCheckBox},
+                                         PairBit::SetBoxChecked))},
 
         // "Timers": the week in memory (the selected day is shown), the correction, the
         // fan speeds and the auxiliary outputs.
@@ -404,18 +329,7 @@ void TForm1::BuildParameterBindings()
         {"WaterPump", One(FromOne(WaterPumpAdvEdit, UpDown6))},
     };
 
-    FParameterItems.assign(Places.size(), {});
-    for (const auto& [name, binding] : items) {
-        const auto place = std::find_if(Places.begin(), Places.end(), [name](const ParameterItemPlace& p) {
-            return std::string_view(p.Name) == name;
-        });
-        if (place == Places.end() || place->Registers != binding.Registers)
-            throw std::logic_error(std::string("parameter item ") + name + " does not match its place");
-        FParameterItems[static_cast<std::size_t>(place - Places.begin())] = binding;
-    }
-    for (std::size_t i = 0; i < Places.size(); ++i)
-        if (!FParameterItems[i].Apply)
-            throw std::logic_error(std::string("parameter item ") + Places[i].Name + " has no binding");
+    FParameterItems = InTableOrder(Places, items);
 }
 
 } // namespace quorvel

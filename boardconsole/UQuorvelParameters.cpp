@@ -6,18 +6,6 @@
 
 namespace quorvel {
 
-void TForm1::BuildParametersTab()
-{
-    for (platform::Button* button : {&SaveButton, &LoadButton, &VerifyButton, &CompareButton})
-        button->setWidth(80);
-    // Each step appends a line; the operator only reads them.
-    ParametersMemo.setReadOnly(true);
-    WritedxfProgressBar.setMin(0);
-    WritedxfProgressBar.setMax(100);
-    WritedxfProgressBar.setShowPercentage(true);
-    // The button handlers are the controller's (FTransfer binds them).
-}
-
 void TForm1::ReadDefinitionFile()
 {
     // A board type outside 0 .. 3 has no table; its definition path stays empty as well.

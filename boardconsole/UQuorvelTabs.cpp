@@ -62,36 +62,17 @@ boardconsole::ConsoleLink TForm1::Link()
 
 void TForm1::DesignDecimalEdits(std::initializer_list<platform::Edit*> edits, int maxLength)
 {
-    const std::string zero = std::string("0") + platform::decimalSeparator() + "0";
-    for (platform::Edit* e : edits) {
-        e->setMaxLength(maxLength);
-        e->setPrecision(1);
-        e->setText(zero);
-        // No width: the view makes the field as wide as its longest value.
-        e->setAlignment(platform::Alignment::Right);
-    }
+    boardconsole::DesignDecimalEdits(edits, maxLength);
 }
 
 void TForm1::DesignWholeEdits(std::initializer_list<platform::Edit*> edits, int maxLength)
 {
-    for (platform::Edit* e : edits) {
-        e->setSigned(false);
-        e->setMaxLength(maxLength);
-        e->setText("0");
-        e->setAlignment(platform::Alignment::Right);
-    }
+    boardconsole::DesignWholeEdits(edits, maxLength);
 }
 
 void TForm1::DesignUpDown(platform::UpDown& upDown, int min, int max)
 {
-    upDown.setMin(min);
-    upDown.setMax(max);
-    upDown.setPosition(min);
-    if (platform::Edit* edit = upDown.Associate()) {
-        edit->setReadOnly(true);
-        edit->setAlignment(platform::Alignment::Right);
-        edit->setWidth(32);
-    }
+    boardconsole::DesignUpDown(upDown, min, max);
 }
 
 void TForm1::BuildMainWindowEdits()

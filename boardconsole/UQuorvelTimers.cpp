@@ -50,14 +50,8 @@ void TForm1::BuildTimersTab()
     DesignUpDown(TCorValueUpDown, -9, 9);
     TCorValueUpDown.setPosition(0);
     TCorValueAdvEdit.setSigned(true);
-    TCorStartAdvMaskEdit.setText("08:00");
-    TCorStopAdvMaskEdit.setText("18:00");
-    for (platform::MaskEdit* e : {&TCorStartAdvMaskEdit, &TCorStopAdvMaskEdit})
-        e->setWidth(48);
-    // What the window keeps agrees with what the edits show from the start, so a
-    // parameter set collected before any read or entry holds 8:00 and 18:00.
-    FCorrectionStart = static_cast<std::int16_t>(CheckTimeOfDay(TCorStartAdvMaskEdit.Text()));
-    FCorrectionStop = static_cast<std::int16_t>(CheckTimeOfDay(TCorStopAdvMaskEdit.Text()));
+    DesignTimeOfDay(TCorStartAdvMaskEdit, "08:00", FCorrectionStart);
+    DesignTimeOfDay(TCorStopAdvMaskEdit, "18:00", FCorrectionStop);
 
     // FanSpeedMin/Max and OutputNumberMin/Max by Tag 0 .. 2.
     FEdits.add({
@@ -103,18 +97,8 @@ void TForm1::BuildTimersTab()
 
 void TForm1::BuildWeekSchedule()
 {
-    DayRadioGroup.setItems({"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"});
-    DayRadioGroup.setColumns(2);
-    DayRadioGroup.setItemIndex(0);
-    for (platform::MaskEdit* e : {&Int11AdvMaskEdit, &Int12AdvMaskEdit, &Int21AdvMaskEdit, &Int22AdvMaskEdit,
-                                  &Int31AdvMaskEdit, &Int32AdvMaskEdit}) {
-        e->setText("00:00");
-        e->setWidth(48);
-    }
     for (platform::MaskEdit* e : {&Int11AdvMaskEdit, &Int21AdvMaskEdit, &Int31AdvMaskEdit})
         e->setLabelMargin(10);
-    for (platform::ComboBox* c : {&Int1ColumnComboBox, &Int2ColumnComboBox, &Int3ColumnComboBox})
-        c->setItemIndex(0);
     ReadVrButton.setWidth(70);
     WriteVrButton.setWidth(70);
 

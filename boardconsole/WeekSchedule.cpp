@@ -1,5 +1,6 @@
 #include "boardconsole/WeekSchedule.h"
 
+#include "boardconsole/WeekdayNames.h"
 #include "comm/ModbusHelpers.h"
 
 #include <algorithm>
@@ -110,15 +111,22 @@ TScheduleEditor::TScheduleEditor(platform::Form& form, ScheduleControls controls
                                  ConsoleLink link)
     : FForm(form), FControls(controls), FRegisters(registers), FLink(std::move(link))
 {
+    // Design: Sunday first, the week in two columns; blank times, level "0".
+    FControls.DayRadioGroup->setItems({WeekdayNames.begin(), WeekdayNames.end()});
+    FControls.DayRadioGroup->setColumns(2);
+    FControls.DayRadioGroup->setItemIndex(0);
     FControls.DayRadioGroup->OnClick = [this] { ReadVrButtonClick(); };
     for (std::size_t i = 0; i < FControls.TimeEdits.size(); ++i) {
         platform::MaskEdit* edit = FControls.TimeEdits[i];
+        edit->setText("00:00");
+        edit->setWidth(48);
         edit->setTag(static_cast<int>(i));
         edit->OnExit = [this](platform::Control& Sender) { IntAdvMaskEditExit(Sender); };
         edit->OnKeyPress = [this](platform::Control& Sender, char& Key) { IntAdvMaskEditKeyPress(Sender, Key); };
     }
     for (std::size_t k = 0; k < FControls.LevelCombos.size(); ++k) {
         platform::ComboBox* combo = FControls.LevelCombos[k];
+        combo->setItemIndex(0);
         combo->setTag(static_cast<int>(k));
         combo->OnChange = [this](platform::Control& Sender) { IntColumnComboBoxChange(Sender); };
     }

@@ -16,8 +16,9 @@
 //     ReadVrButton.OnClick  = [this] { FSchedule.ReadVrButtonClick(); };
 //     WriteVrButton.OnClick = [this] { FSchedule.WriteVrButtonClick(); };
 //
-// The editor binds the day group (OnClick reads the chosen day), the six time edits
-// (OnExit and Enter run the field check) and the three level lists (OnChange) itself.
+// The editor designs and binds the day group (items Sunday .. Saturday, OnClick reads
+// the chosen day), the six time edits ("00:00"; OnExit and Enter run the field check)
+// and the three level lists (level "0"; OnChange) itself.
 // The binding rows of the parameter sets reach the memory through ApplyScheduleTimes /
 // CollectScheduleTimes and their level twins. The K5 console's "Mon-Fri" and "Sat,Sun"
 // call WriteShownDay with their days and send their command word only when the result

@@ -25,7 +25,6 @@ TForm1::TForm1(platform::Application& app)
     Form1 = this;
     BuildLayout();
     BindEvents();
-    FDefinitionPath.clear();
     created();
 }
 
@@ -42,12 +41,11 @@ void TForm1::FormCreate()
     // nor the definition file.
     ReadProgramIni();
     SetReadTimerInterval();
-    // Until a version has been read the controller counts as one with the extended
-    // parameter items, so that an offline save holds the whole set.
-    FExtendedSupported = true;
-    FExtendedInFile = true;
     FFirmwareVersion = 0;
     FRequestTimeout = 3000;
+    // Until a version has been read the controller counts as one with the extended
+    // parameter items, so that an offline save holds the whole set.
+    ReadDefinitionFile();
 }
 
 void TForm1::FormClose(platform::CloseAction&)
@@ -75,10 +73,5 @@ void TForm1::AfterDisconnect()
     HearthValVrLabel.setCaption("");
 }
 
-void TForm1::MainPageControlChange()
-{
-    // "Inputs && Outputs", "Stop" and "Control" are filled by the poll; the parameter
-    // pages' read plans come with their controls.
-}
 
 } // namespace zandrel

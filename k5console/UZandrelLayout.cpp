@@ -89,16 +89,17 @@ void TForm1::BuildLayout()
     ReadOnlyValue(StopCodeAdvEdit, 52);
     StopCodeAdvEdit.setText("0");
 
-    // "Timers": the series of the board identification.
-    SerialNo1AdvEdit.setMaxLength(5);
-    SerialNo1AdvEdit.setText("1");
-    SerialNo1AdvEdit.setWidth(60);
-    Set1VrDemoButton.setWidth(50);
-
-    // "Ventilation": the fan modes are one exclusive group.
-    for (platform::CheckBox* b : {&ThreeSpeeddxfCheckBox, &FixedValdxfCheckBox, &PControldxfCheckBox,
-                                  &WithoutExhaustdxfCheckBox})
-        b->setGroupIndex(1);
+    // The parameter pages.
+    BuildSettingsPage();
+    BuildHeatingPage();
+    BuildCoolingPage();
+    BuildCascadePage();
+    BuildInOutPage();
+    BuildTimersPage();
+    BuildVentilationPage();
+    BuildCalibrationPage();
+    BuildParametersPage();
+    BuildParameterBindings();
 
     // "Control": the state texts and the ten debug variables.
     for (platform::Edit* e : {&TRecuAdvEdit, &RtPowerAdvEdit, &RtStateAdvEdit, &RtControlStateAdvEdit,
@@ -135,6 +136,14 @@ void TForm1::BindEvents()
     MainPageControl.OnChange = [this] { MainPageControlChange(); };
     OnKeyDown = [this](int& Key, unsigned Shift) { FormKeyDown(Key, Shift); };
     ChartVrButton.OnClick = [this] { ChartVrButtonClick(); };
+    BuildSettingsEdits();
+    BuildHeatingEdits();
+    BuildCoolingEdits();
+    BuildCascadeEdits();
+    BuildInOutEdits();
+    BuildTimersEdits();
+    BuildVentilationEdits();
+    BuildCalibrationEdits();
 }
 
 } // namespace zandrel

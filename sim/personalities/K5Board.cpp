@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <mutex>
+#include <span>
 
 namespace sim {
 
@@ -45,6 +46,48 @@ const Default kDefaults[] = {
     // Digital inputs and outputs automatic (A/M bits set).
     {823, 0x00FF}, {826, 0x07FF},
 };
+
+// The parameter pages of a commissioned unit (the blocks read by the console's pages).
+const Default kPageDefaults[] = {
+    // Settings: sensors, anti-freezing, rotor, timers, outputs, stop inputs, season
+    // mode, heater control, stop and output controls.
+    {513, 0}, {514, 1}, {515, 2}, {516, 500}, {517, 3}, {518, 0}, {519, -1}, {520, 3}, {521, 60}, {522, 50},
+    {523, 150}, {524, 6000}, {525, 30}, {526, 60}, {527, 120}, {528, 3}, {529, 4}, {530, 0x21}, {531, 0x301},
+    {533, 2}, {535, 1}, {537, 4}, {538, 1}, {542, 0}, {546, 4}, {547, 5}, {548, 6}, {549, 7}, {550, 500},
+    {551, 250}, {554, 25}, {555, 26}, {556, 27}, {557, 28}, {558, 1}, {566, 4}, {567, 5}, {568, 6}, {569, 7},
+    {570, 800}, {574, 5}, {575, 6}, {576, 7}, {577, 8},
+    // Heating: water heater on, electric heater analog with two stages.
+    {578, 1}, {579, 30}, {580, 0}, {581, 200}, {582, 50}, {583, 200}, {584, 9000}, {585, 1}, {586, 20},
+    {587, 50}, {588, 150}, {589, 6000}, {590, 2}, {591, 33}, {592, 33}, {593, 34}, {594, 1}, {595, 2}, {596, 3},
+    {597, 5}, {598, 6},
+    // Cooling: water cooler on, DX cooling off with output II unused.
+    {600, 1}, {601, 60}, {602, 2}, {603, 50}, {604, 100}, {605, 3000}, {607, 7}, {608, -1}, {609, 10},
+    // Cascade and recirculation (recycling from 8:00 to 18:00).
+    {768, 1}, {769, 2}, {771, 1}, {772, 1500}, {773, 3500}, {774, 1000}, {775, 120}, {776, 50}, {777, 150},
+    {778, 6000}, {779, 1}, {781, 1}, {783, 480}, {784, 1080},
+    // In/Out: manual values ready, every channel automatic; simulation timers.
+    {785, 2000}, {786, 1850}, {789, 500}, {793, 5000}, {805, 500}, {810, 500}, {827, 600}, {828, 1200},
+    {829, 3000}, {830, 5}, {831, 7},
+    // Temperature correction +2 from 8:00 to 18:00.
+    {895, 2}, {896, 480}, {897, 1080},
+    // Ventilation: three speeds on outputs 1 .. 6, pressure and air volume loops,
+    // intensities, hearth.
+    {1025, 0}, {1026, 1}, {1027, 2}, {1028, 3}, {1029, 4}, {1030, 5}, {1032, 1}, {1033, 1}, {1035, 5}, {1036, 150},
+    {1037, 50}, {1039, 8}, {1040, 9}, {1041, 50}, {1042, 10}, {1043, 100}, {1044, 3000}, {1045, 50}, {1046, 10},
+    {1047, 100}, {1048, 3000}, {1049, 2}, {1050, 40}, {1051, 70}, {1052, 100}, {1053, 40}, {1054, 70}, {1055, 100},
+    {1057, 20}, {1058, 15}, {1059, 1}, {1060, 6}, {1061, 50}, {1062, 10}, {1063, 100}, {1064, 3000}, {1065, 1000},
+    {1066, 7}, {1067, 50}, {1068, 10}, {1069, 100}, {1070, 3000}, {1071, 1000}, {1073, 60}, {1074, 60},
+    // Calibration: inputs 9 and 10, AIN1 .. AIN4 and AOUT1 .. AOUT2 calibrated.
+    {1280, 1}, {1281, 1}, {1282, 1}, {1283, 1}, {1304, 500}, {1305, 500}, {1306, 2000}, {1307, 1800},
+    {1308, -3}, {1309, 2}, {1310, 10000}, {1311, 9950}, {1312, 100}, {1313, 120}, {1314, 1}, {1315, 1},
+};
+
+// The week: Monday to Friday 6:00-8:00 level 2, 8:00-17:00 level 1, 17:00-22:00
+// level 3; Saturday and Sunday 8:00-12:00 level 1, 12:00-20:00 level 2, no third interval.
+const std::array<std::uint16_t, 6> kWorkday = {360, 480, 480, 1020, 1020, 1320};
+const std::array<std::uint16_t, 3> kWorkdayLevels = {2, 1, 3};
+const std::array<std::uint16_t, 6> kWeekend = {480, 720, 720, 1200, 1200, 1200};
+const std::array<std::uint16_t, 3> kWeekendLevels = {1, 2, 0};
 const float kPressure[2] = {152.4f, 148.7f};   // 298..301, Pa
 const float kAirFlow[2] = {1250.0f, 1180.0f};  // 302..305, m3/h
 const float kSupplyVentilation = 55.0f;        // 316..317, %
@@ -123,6 +166,15 @@ void K5Board::install(Simulator& sim)
 
     for (const Default& d : kDefaults)
         sim.setRegister(d.reg, u16(d.value));
+    for (const Default& d : kPageDefaults)
+        if (sim.exists(d.reg))
+            sim.setRegister(d.reg, u16(d.value));
+    for (int day = 0; day < 7; ++day) {
+        const bool weekend = day == 0 || day == 6;
+        sim.setRegisters(u16(832 + 6 * day), std::span<const std::uint16_t>(weekend ? kWeekend : kWorkday));
+        sim.setRegisters(u16(874 + 3 * day),
+                         std::span<const std::uint16_t>(weekend ? kWeekendLevels : kWorkdayLevels));
+    }
     for (int k = 0; k < 10; ++k)
         setFloat(u16(260 + 2 * k), FOptions.inputs[k].value_or(kInputs[k]));
     for (int k = 0; k < 8; ++k)

@@ -3,6 +3,7 @@
 // the build puts them beside the program, copied into a test's program folder, and a
 // parameter set in which every encoding of the binding rows meets a value that matters.
 
+#include "ParametersPageSupport.h"
 #include "boardconsole/UQuorvel.h"
 #include "platform/core/IniFile.h"
 
@@ -23,16 +24,10 @@ namespace quorveltest {
 // The shipped definition files into <programFolder>/deffiles.
 inline void installDefinitionFiles(const std::filesystem::path& programFolder)
 {
-    std::filesystem::create_directories(programFolder / "deffiles");
-    for (const char* name : {"j7_0parameters.def", "j7_1parameters.def"})
-        std::filesystem::copy_file(std::filesystem::path(QUORVEL_DEFFILES_DIR) / name, programFolder / "deffiles" / name,
-                                   std::filesystem::copy_options::overwrite_existing);
+    consoletest::InstallDefinitionFiles(QUORVEL_DEFFILES_DIR, programFolder, {"j7_0parameters.def", "j7_1parameters.def"});
 }
 
-struct ItemValues {
-    const char* item;
-    std::vector<std::int16_t> values;
-};
+using consoletest::ItemValues;
 
 // Values each of which comes back unchanged through Apply and Collect, chosen at the
 // edges of their encoding (negative and extreme hundredths, the unsigned simulation
@@ -40,12 +35,8 @@ struct ItemValues {
 inline const std::vector<ItemValues>& SampleSet()
 {
     static const std::vector<ItemValues> set = [] {
-        std::vector<std::int16_t> times, levels;
-        for (int d = 0; d < 7; ++d)
-            for (int i = 0; i < 6; ++i)
-                times.push_back(static_cast<std::int16_t>(300 + 20 * d + 180 * i));   // up to 1320 = 22:00
-        for (int i = 0; i < 21; ++i)
-            levels.push_back(static_cast<std::int16_t>((i * 7 + 1) % 4));
+        const std::vector<std::int16_t> times = consoletest::SampleWeekTimes(300, 20, 180);   // up to 22:00
+        const std::vector<std::int16_t> levels = consoletest::SampleWeekLevels(7, 1);
         return std::vector<ItemValues>{
             {"AutoMode", {0}},
             {"SupplyAir", {-2047}},
@@ -132,11 +123,7 @@ inline const std::vector<ItemValues>& SampleSet()
 
 inline const std::vector<std::int16_t>& SampleValues(std::string_view item)
 {
-    const auto& set = SampleSet();
-    const auto it = std::find_if(set.begin(), set.end(), [item](const ItemValues& v) { return item == v.item; });
-    EXPECT_NE(it, set.end()) << item;
-    static const std::vector<std::int16_t> none;
-    return it == set.end() ? none : it->values;
+    return consoletest::ValuesOf(SampleSet(), item);
 }
 
 // The sample set as a configuration file keeps it (keys as the definition file names them).

@@ -14,9 +14,7 @@ using namespace quorveltest;
 
 namespace {
 
-using Request = std::tuple<int, std::uint16_t, std::uint16_t>;   // function, first register, count
-
-class QuorvelParameters : public QuorvelSim {
+class QuorvelParameters : public consoletest::ParametersPageFixture<QuorvelSim> {
 protected:
     TestForm& startWithBoard(const std::string& address)
     {
@@ -28,55 +26,11 @@ protected:
         simulator.clearLog();
         return f;
     }
-    std::string file(const std::string& name) const { return (dir / name).string(); }
-    // Clicks a button whose dialog gets this file, then waits for the transfer to end.
-    void transfer(platform::Button& button, const std::string& fileName = {})
-    {
-        if (!fileName.empty())
-            dialogs.queueFileName(fileName);
-        button.click();
-        ASSERT_TRUE(pump([&] { return !form->Transfer().ChainRunning(); })) << simulator.log().describe();
-    }
-    const boardconsole::ParameterItems& items() const { return form->Transfer().FileItems(); }
-    // What a transfer of every item asks of the board, in definition order.
-    std::vector<Request> itemRequests(bool write) const
-    {
-        std::vector<Request> requests;
-        for (const boardconsole::TParamDataStr& item : items())
-            requests.emplace_back(write ? (item.Registers == 1 ? 6 : 16) : 3, item.FirstRegister,
-                                  static_cast<std::uint16_t>(item.Registers));
-        return requests;
-    }
-    std::vector<Request> logged() const
-    {
-        std::vector<Request> requests;
-        const sim::RequestLog log = simulator.log();
-        for (const sim::LoggedRequest& r : log.entries())
-            requests.emplace_back(r.function, r.address, r.count);
-        return requests;
-    }
-    std::string lastLine() const
-    {
-        const auto& lines = form->ParametersMemo.Lines();
-        return lines.empty() ? "" : lines.back();
-    }
-    bool pageGivenBack() const
-    {
-        return form->SaveButton.Enabled() && form->LoadButton.Enabled() && form->VerifyButton.Enabled() &&
-               form->CompareButton.Enabled() && form->WritedxfProgressBar.Position() == 0;
-    }
     // A Save cut short by the link going down: "ERROR!", the page back, no file.
     void expectLinkDownEndsTheTransfer(const std::string& address, const std::function<void()>& cut)
     {
-        TestForm& f = startWithBoard(address);
-        dialogs.queueFileName(file("lost.cnf"));
-        f.SaveButton.click();
-        ASSERT_TRUE(f.Transfer().ChainRunning());
-        cut();
-        ASSERT_TRUE(pump([&] { return !f.Connected() && !f.Transfer().ChainRunning(); }));
-        EXPECT_EQ(lastLine(), "ERROR!");
-        EXPECT_TRUE(pageGivenBack());
-        EXPECT_FALSE(std::filesystem::exists(file("lost.cnf")));
+        startWithBoard(address);
+        ParametersPageFixture::expectLinkDownEndsTheTransfer(cut);
     }
 };
 
@@ -145,21 +99,7 @@ TEST_F(QuorvelParameters, LoadWritesTheFileItemByItemThenVerifyAndCompareJudgeTh
     EXPECT_TRUE(pageGivenBack());
     EXPECT_EQ(f.SupplyAirAdvEdit.Text(), "-20.47");   // the tabs show the set written
 
-    transfer(f.VerifyButton);
-    EXPECT_EQ(lastLine(), "OK!");
-
-    // One register changed on the board: Verify and Compare find it.
-    simulator.setRegister(131 + 3 * 6 + 2, 0);   // Saturday's third level
-    transfer(f.VerifyButton);
-    EXPECT_EQ(lastLine(), "ERROR!");
-    transfer(f.CompareButton, file("sample.cnf"));
-    EXPECT_EQ(lastLine(), "ERROR!");
-
-    // A file saved from the board compares equal to it.
-    transfer(f.SaveButton, file("board.cnf"));
-    transfer(f.CompareButton, file("board.cnf"));
-    EXPECT_EQ(lastLine(), "OK!");
-    EXPECT_TRUE(pageGivenBack());
+    expectVerifyAndCompareJudgeTheBoard(file("sample.cnf"), 131 + 3 * 6 + 2);   // Saturday's third level
     EXPECT_TRUE(dialogs.messages().empty());
 }
 

@@ -10,6 +10,8 @@
 
 #include <QImage>
 
+#include <filesystem>
+
 #ifndef ZANDREL_SCREENSHOT_DIR
 #define ZANDREL_SCREENSHOT_DIR "."
 #endif
@@ -81,5 +83,59 @@ TEST_F(ZandrelScreenshot, SplashThenMainWindowWithLiveValues)
     form.ConnectVrButton.click();
     loop.runUntil([&] { return form.ConnectVrButton.Caption() == "Connect"; }, 3000);
     EXPECT_TRUE(dialogs.empty());
+    simulator.stop();
+}
+
+TEST_F(ZandrelScreenshot, EveryParameterPageAfterARead)
+{
+    std::filesystem::create_directories(dir / "deffiles");
+    std::filesystem::copy_file(std::filesystem::path(ZANDREL_DEFFILES_DIR) / "k5_0parameters.def",
+                               dir / "deffiles" / "k5_0parameters.def");
+    sim::Simulator simulator;
+    simulator.install<sim::K5Board>();
+    serveTcp(simulator, 160);
+
+    zandrel::TForm1& form = zandrel::CreateZandrelForms(app);
+    app.destroyForm(*zandrel::Info);
+    form.Show();
+    QWidget* window = view.windowOf(form);
+    ASSERT_NE(window, nullptr);
+    form.ConnectVrButton.click();
+    ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
+
+    const std::pair<platform::TabSheet*, const char*> pages[] = {
+        {&form.SettingsTabSheet, "zandrel_settings_page.png"},
+        {&form.HeatingTabSheet, "zandrel_heating_page.png"},
+        {&form.CoolingTabSheet, "zandrel_cooling_page.png"},
+        {&form.CascadeTabSheet, "zandrel_cascade_page.png"},
+        {&form.InOutTabSheet, "zandrel_inout_page.png"},
+        {&form.TimersTabSheet, "zandrel_timers_page.png"},
+        {&form.VentilationTabSheet, "zandrel_ventilation_page.png"},
+        {&form.CalibrationTabSheet, "zandrel_calibration_page.png"},
+        {&form.ParametersTabSheet, "zandrel_parameters_page.png"},
+    };
+    for (const auto& [page, picture] : pages) {
+        form.MainPageControl.selectPage(*page);
+        ASSERT_TRUE(loop.runUntil([&] { return form.ModbusClient()->StackCount() == 0; }, 5000)) << picture;
+        lookAt(window, picture, form);
+        EXPECT_TRUE(consoletest::onlyCurrentPagesVisible(window)) << picture;
+        EXPECT_EQ(window->size(), QSize(720, 620)) << picture;
+    }
+
+    // The Parameters page after a Save, and after a Load the controller refused.
+    const std::string saved = (dir / "unit.cnf").string();
+    dialogs.queueFileName(saved);
+    form.SaveButton.click();
+    ASSERT_TRUE(loop.runUntil([&] { return !form.Transfer().ChainRunning(); }, 5000));
+    simulator.addFault(sim::Fault::exception(3).onFunction(6).onAddress(585));
+    dialogs.queueFileName(saved);
+    form.LoadButton.click();
+    ASSERT_TRUE(loop.runUntil([&] { return !form.Transfer().ChainRunning(); }, 5000));
+    EXPECT_EQ(form.ParametersMemo.LineCount(), 6);
+    lookAt(window, "zandrel_parameters_refused.png", form);
+
+    form.ConnectVrButton.click();
+    loop.runUntil([&] { return form.ConnectVrButton.Caption() == "Connect"; }, 3000);
+    EXPECT_TRUE(dialogs.messages().empty());
     simulator.stop();
 }

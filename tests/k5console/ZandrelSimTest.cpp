@@ -39,9 +39,11 @@ TEST_P(ZandrelLink, SixReadsEveryTickTheVersionEveryTenthAndDisconnectBlanks)
     EXPECT_EQ(f.pageReads, 1);
     EXPECT_EQ(f.VersionCountdown(), 1);
 
-    // First tick: the six blocks in order, then the version, whose reply reads the series.
+    // The window opens on the "Calibration" page, which the connect reads; then the first
+    // tick: the six blocks in order, then the version, whose reply reads the series.
     tick();
-    const std::vector<std::string> firstTick = kTick + std::vector<std::string>{"59136/2", "901/1"};
+    const std::vector<std::string> firstTick = std::vector<std::string>{"1304/20", "1334/1", "1280/8", "1314/8"} +
+                                               kTick + std::vector<std::string>{"59136/2", "901/1"};
     EXPECT_EQ(reads(), firstTick) << simulator.log().describe();
     const sim::RequestLog log = simulator.log();
     for (const sim::LoggedRequest& r : log.entries())

@@ -199,11 +199,13 @@ TEST_F(K5Tcp, AddressAndCalibrationStatus)
     EXPECT_EQ(peer.lastErrno(), EMBXILVAL);
     EXPECT_FALSE(peer.writeSingle(899, 0));
 
-    // Calibration: the low limit starts a channel, the high limit completes it.
+    // Calibration: the low limit starts a channel (AIN1 .. AIN4 come calibrated), the
+    // high limit completes it.
+    EXPECT_EQ(read(1280, 8), (std::vector<std::uint16_t>{1, 1, 1, 1, 0, 0, 0, 0}));
     ASSERT_TRUE(peer.writeSingle(1290, 500));
     EXPECT_EQ(read(1282, 1)[0], 0);
-    ASSERT_TRUE(peer.writeSingle(1298, 1000));
-    EXPECT_EQ(read(1280, 8), (std::vector<std::uint16_t>{0, 0, 1, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(peer.writeSingle(1303, 1000));
+    EXPECT_EQ(read(1280, 8), (std::vector<std::uint16_t>{1, 1, 0, 1, 0, 0, 0, 1}));
     ASSERT_TRUE(peer.writeSingle(1333, 9000));
     EXPECT_EQ(read(1318, 1)[0], 1);
     ASSERT_TRUE(peer.writeSingle(1328, 1000));

@@ -1,0 +1,149 @@
+// The "Calibration" page: analog input limits and the pressure inputs 9 and 10, analog
+// output codes and voltages, the calibration status lamps and the calibration mode
+// (registers 1279 .. 1334).
+
+#include "k5console/UZandrel.h"
+
+#include "boardconsole/ConsoleLink.h"
+#include "platform/core/Numbers.h"
+
+namespace zandrel {
+
+using namespace boardconsole;
+
+namespace {
+
+// The eight status words of a read, one lamp each from the first: a channel is
+// calibrated when the low byte of its word is not 0 (the words after the lamps are not used).
+template <std::size_t N>
+void ShowCalibrationStatus(const std::array<platform::Led*, N>& leds, const std::uint8_t* pMsg, std::uint16_t Length)
+{
+    if (!ReplyHoldsRegisters(pMsg, Length, 8))
+        return;
+    for (unsigned k = 0; k < N; ++k)
+        leds[k]->setActive((ReplyRegister(pMsg, k) & 0xFF) != 0);
+}
+
+} // namespace
+
+void TForm1::BuildCalibrationPage()
+{
+    std::vector<std::string> inputs, outputs;
+    for (int k = 1; k <= 8; ++k)
+        inputs.push_back("AIN" + std::to_string(k));
+    for (int k = 1; k <= 5; ++k)
+        outputs.push_back("AOUT" + std::to_string(k));
+    InputRadioGroup.setItems(inputs);
+    InputRadioGroup.setColumns(8);
+    InputRadioGroup.setItemIndex(0);
+    OutputRadioGroup.setItems(outputs);
+    OutputRadioGroup.setColumns(5);
+    OutputRadioGroup.setItemIndex(0);
+
+    DesignWholeEdits({&LoLimitAdvEdit, &HiLimitAdvEdit, &Plim9AdvEdit, &Plim10AdvEdit, &Pmax9AdvEdit,
+                      &Pmax10AdvEdit, &Offset10AdvEdit, &LoVoltageAdvEdit, &HiVoltageAdvEdit},
+                     5);
+    DesignWholeEdits({&Offset9AdvEdit}, 3);
+    DesignWholeEdits({&Coef9AdvEdit, &Coef10AdvEdit}, 4);
+    for (platform::Edit* e : {&Offset9AdvEdit, &Offset10AdvEdit})
+        e->setSigned(true);
+    DesignDecimalEdits({&Gain9AdvEdit, &Gain10AdvEdit}, 8, 4);
+    // The gains are read with the page but cannot be changed from the window.
+    for (platform::Control* c : std::initializer_list<platform::Control*>{&GainLabel, &Gain9AdvEdit, &Gain10AdvEdit,
+                                                                           &GainUnit})
+        c->setVisible(false);
+    SetTags({&Plim9AdvEdit, &Plim10AdvEdit});
+    SetTags({&Pmax9AdvEdit, &Pmax10AdvEdit});
+    SetTags({&Offset9AdvEdit, &Offset10AdvEdit});
+    SetTags({&Coef9AdvEdit, &Coef10AdvEdit});
+
+    // AIN1's and AOUT1's limits, codes and voltages, as the radio groups start on them.
+    LoLimitAdvEdit.setText("500");
+    HiLimitAdvEdit.setText("1000");
+    LoVoltageAdvEdit.setText("1000");
+    HiVoltageAdvEdit.setText("9000");
+    for (platform::UpDown* u : {&LoCodeUpDown, &HiCodeUpDown}) {
+        u->setMin(0);
+        u->setMax(4095);
+        u->Associate()->setMaxLength(4);
+        u->Associate()->setSigned(false);
+        u->Associate()->setAlignment(platform::Alignment::Right);
+        u->Associate()->setWidth(44);
+    }
+    LoCodeUpDown.setPosition(409);
+    HiCodeUpDown.setPosition(3685);
+    for (platform::Button* b : {&LoLimitVrDemoButton, &HiLimitVrDemoButton, &LoLimitVrButton, &HiLimitVrButton})
+        b->setWidth(70);
+
+    // The status lamps in a row each.
+    InputStatusGroupBox.setColumns(16);
+    OutputStatusGroupBox.setColumns(10);
+    auto lamps = [this](platform::Container& grid, auto& leds, const std::vector<std::string>& captions,
+                        const std::string& prefix) {
+        for (std::size_t i = 0; i < leds.size(); ++i) {
+            leds[i] = &make<platform::Led>(grid);
+            leds[i]->setName(prefix + std::to_string(i + 1) + "VrUserLed");
+            make<platform::Label>(grid, captions[i]);
+        }
+    };
+    lamps(InputStatusGroupBox, FInputCalibrationLeds, inputs, "Ain");
+    lamps(OutputStatusGroupBox, FOutputCalibrationLeds, outputs, "Aout");
+
+    FPagePlans.push_back({&CalibrationTabSheet,
+                          nullptr,
+                          {{"DecodeCalibrationPage", 1304, 20, &TForm1::DecodeCalibrationPage},
+                           {"DecodeCalibrationMode", 1334, 1, &TForm1::DecodeCalibrationMode}},
+                          [this] {
+                              RequestInputCalibrationStatus();
+                              RequestOutputCalibrationStatus();
+                          }});
+}
+
+void TForm1::DecodeCalibrationPage(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg, std::uint16_t Length)
+{
+    // Plim (signed), Qmax (unsigned) and the coefficients (signed) are their rows'.
+    if (!ApplyPageBlock(1304, 20, pMsg, Length))
+        return;
+    Offset9AdvEdit.setText(platform::IntToStr(ReplyRegister(pMsg, 1308 - 1304)));
+    Offset10AdvEdit.setText(platform::IntToStr(ReplyRegister(pMsg, 1309 - 1304)));
+    Gain9AdvEdit.setText(ScaledValueText(ReplyRegister(pMsg, 1310 - 1304), 10000));
+    Gain10AdvEdit.setText(ScaledValueText(ReplyRegister(pMsg, 1311 - 1304), 10000));
+}
+
+void TForm1::DecodeCalibrationMode(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg, std::uint16_t Length)
+{
+    if (ReplyHoldsRegisters(pMsg, Length, 1))
+        CalibrationdxfCheckBox.setChecked(ReplyRegister(pMsg, 0) != 0);
+}
+
+void TForm1::RequestInputCalibrationStatus()
+{
+    if (FConnected)
+        ReadRegisters(1280, 8, &TForm1::DecodeInputCalibrationStatus);
+}
+
+void TForm1::RequestOutputCalibrationStatus()
+{
+    if (FConnected)
+        ReadRegisters(1314, 8, &TForm1::DecodeOutputCalibrationStatus);
+}
+
+void TForm1::DecodeInputCalibrationStatus(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg,
+                                          std::uint16_t Length)
+{
+    ShowCalibrationStatus(FInputCalibrationLeds, pMsg, Length);
+}
+
+void TForm1::DecodeOutputCalibrationStatus(TModbusClient*, std::uint8_t, const std::uint8_t* pMsg,
+                                           std::uint16_t Length)
+{
+    ShowCalibrationStatus(FOutputCalibrationLeds, pMsg, Length);
+}
+
+void TForm1::BuildCalibrationEdits()
+{
+    // The page's writes: rows of FEdits (boardconsole/SettingEdits.h), one per control
+    // or family, each with its register, check and encoding.
+}
+
+} // namespace zandrel
