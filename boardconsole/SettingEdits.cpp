@@ -86,6 +86,16 @@ MaskBit WhenSelected(const platform::ComboBox& list, int item, std::uint16_t val
     return {[&list, item] { return list.ItemIndex() == item; }, value};
 }
 
+std::vector<MaskBit> TagBits(std::span<platform::CheckBox* const> boxes, bool whenChecked)
+{
+    std::vector<MaskBit> bits;
+    for (const platform::CheckBox* box : boxes) {
+        const auto value = static_cast<std::uint16_t>(box->Tag());
+        bits.push_back(whenChecked ? WhenChecked(*box, value) : WhenUnchecked(*box, value));
+    }
+    return bits;
+}
+
 std::uint16_t MaskValue(const MaskRow& row)
 {
     std::uint16_t value = 0;
@@ -149,6 +159,13 @@ const TimeRow& SettingEdits::add(TimeRow row)
 {
     const TimeRow& kept = FTimes.emplace_back(std::move(row));
     BindExit(*kept.Edit, [this, &kept] { TimeExit(kept); });
+    return kept;
+}
+
+const ColumnButton& SettingEdits::add(ColumnButton row)
+{
+    const ColumnButton& kept = FColumnButtons.emplace_back(std::move(row));
+    kept.Button->OnClick = [this, &kept] { ColumnButtonClick(kept); };
     return kept;
 }
 
@@ -217,6 +234,14 @@ void SettingEdits::TimeExit(const TimeRow& row)
     }
     *row.Keep = static_cast<std::int16_t>(minutes);
     Write(row.Register, RegisterWord(minutes), row.Function);
+}
+
+void SettingEdits::ColumnButtonClick(const ColumnButton& row)
+{
+    for (platform::CheckBox* box : row.Boxes)
+        box->setChecked(row.Action == ColumnAction::Check || !box->Checked());
+    if (row.Then)
+        row.Then();
 }
 
 void SettingEdits::Refuse(platform::Control& field)

@@ -14,6 +14,7 @@
 //   MaskRow      boxes (and other sources), one bit each: the sum, written whole
 //   ListRow      drop-down list: a value looked up by the item index (or index + offset)
 //   TimeRow      "HH:MM" mask edit: minutes since midnight, also kept in a field
+//   ColumnButton a button that checks or inverts a column of boxes, then writes it
 // A refused number gives the "Input range error!" box titled "Warning" and puts the
 // focus back into the field; text that is no number gives the platform's conversion
 // message in the application's error box. Nothing is written in either case.
@@ -142,6 +143,9 @@ struct MaskBit {
 MaskBit WhenChecked(const platform::CheckBox& box, std::uint16_t value);
 MaskBit WhenUnchecked(const platform::CheckBox& box, std::uint16_t value);
 MaskBit WhenSelected(const platform::ComboBox& list, int item, std::uint16_t value);
+// A column of boxes whose Tags are their bit values (1, 2, 4 ...): a bit each, set
+// when its box is checked (or, with whenChecked false, when it is not).
+std::vector<MaskBit> TagBits(std::span<platform::CheckBox* const> boxes, bool whenChecked = true);
 
 // A register made of bits; a click on any of ClickedBy sends the sum of the bits whose
 // source holds, computed from the state of all of them.
@@ -175,6 +179,18 @@ struct TimeRow {
     WriteFunction Function = WriteFunction::Single;
 };
 
+// A button over a column of boxes ("A", "M", "Inv"): it checks every box, or inverts
+// each, from code (so no box writes on its own), then runs Then once: the column's
+// write from the boxes' new state.
+enum class ColumnAction { Check, Invert };
+struct ColumnButton {
+    const char* Handler;
+    platform::Button* Button;
+    std::vector<platform::CheckBox*> Boxes;
+    ColumnAction Action;
+    std::function<void()> Then;
+};
+
 // ---------------------------------------------------------------------------------
 // The generic handlers
 
@@ -194,6 +210,7 @@ public:
     const MaskRow& add(MaskRow row);
     const ListRow& add(ListRow row);
     const TimeRow& add(TimeRow row);
+    const ColumnButton& add(ColumnButton row);
     template <class Row>
     void add(std::initializer_list<Row> rows)
     {
@@ -214,6 +231,7 @@ public:
     void MaskClick(const MaskRow& row);
     void ListChange(const ListRow& row);
     void TimeExit(const TimeRow& row);
+    void ColumnButtonClick(const ColumnButton& row);
 
     // The refusal of an entry: message box, then the focus back into the field.
     void Refuse(platform::Control& field);
@@ -231,6 +249,7 @@ private:
     std::deque<MaskRow> FMasks;
     std::deque<ListRow> FLists;
     std::deque<TimeRow> FTimes;
+    std::deque<ColumnButton> FColumnButtons;
 };
 
 // Binds a validated edit's handler to leaving the field and to Enter in it (the

@@ -26,6 +26,7 @@
 // main window and then the splash window; showing the main window shows the splash
 // modally and then enables the poll.
 
+#include "boardconsole/CalibrationEdits.h"
 #include "boardconsole/ConsoleForm.h"
 #include "boardconsole/LiveBlock.h"
 #include "boardconsole/ParameterFields.h"
@@ -248,6 +249,7 @@ private:
     boardconsole::SettingEdits FEdits{app(), boardconsole::WriteThrough(Link())};
     const boardconsole::MaskRow* FStopMask = nullptr;
     std::unique_ptr<boardconsole::TScheduleEditor> FSchedule;
+    std::unique_ptr<boardconsole::TCalibrationEditor> FCalibration;
     std::vector<TabPlan> FTabPlans;
     TabRead FCalibrationStatusRead;
 

@@ -27,31 +27,6 @@ void DesignPairs(const std::array<platform::CheckBox*, N>& checkedAtDesign,
     }
 }
 
-// The "A" and "M" buttons of a group: every box of their kind checked from code (no
-// click handler runs), then the group's modes written in one request.
-struct ModeButtons {
-    const char* AHandler;
-    const char* MHandler;
-    platform::Button* A;
-    platform::Button* M;
-    std::vector<platform::CheckBox*> ABoxes;
-    std::vector<platform::CheckBox*> MBoxes;
-    std::function<void()> WriteModes;
-};
-
-void BindModeButtons(const ModeButtons& group)
-{
-    auto checkAll = [](const std::vector<platform::CheckBox*>& boxes, const std::function<void()>& write) {
-        return [boxes, write] {
-            for (platform::CheckBox* box : boxes)
-                box->setChecked(true);
-            write();
-        };
-    };
-    group.A->OnClick = checkAll(group.ABoxes, group.WriteModes);
-    group.M->OnClick = checkAll(group.MBoxes, group.WriteModes);
-}
-
 template <std::size_t N>
 std::vector<platform::CheckBox*> Boxes(const std::array<platform::CheckBox*, N>& boxes)
 {
@@ -229,37 +204,30 @@ void TForm1::BuildInOutTab()
         FEdits.add(SwitchRow{"OAnalogMdxfCheckBoxClick", analogOutM[k], reg, 1, 0});
     }
 
-    // Digital rows and inversion: one bit each, the whole mask written; a mode bit is
-    // set when the row's "A" box is not checked (manual).
-    auto bits = [](const auto& boxes, bool whenChecked) {
-        std::vector<MaskBit> out;
-        for (std::size_t k = 0; k < boxes.size(); ++k) {
-            const auto bit = static_cast<std::uint16_t>(1u << k);
-            out.push_back(whenChecked ? WhenChecked(*boxes[k], bit) : WhenUnchecked(*boxes[k], bit));
-        }
-        return out;
-    };
+    // Digital rows and inversion: one bit each (the boxes' Tags), the whole mask
+    // written; a mode bit is set when the row's "A" box is not checked (manual).
     auto both = [](const auto& a, const auto& m) {
         std::vector<platform::CheckBox*> out(a.begin(), a.end());
         out.insert(out.end(), m.begin(), m.end());
         return out;
     };
-    FEdits.add(MaskRow{"IDigitaldxfCheckBoxClick", Boxes(digitalIn), 202, bits(digitalIn, true)});
-    FEdits.add(MaskRow{"InvdxfCheckBoxClick", Boxes(inversion), 207, bits(inversion, true)});
-    FEdits.add(MaskRow{"ODigitaldxfCheckBoxClick", Boxes(digitalOut), 205, bits(digitalOut, true)});
+    FEdits.add(MaskRow{"IDigitaldxfCheckBoxClick", Boxes(digitalIn), 202, TagBits(digitalIn)});
+    FEdits.add(MaskRow{"InvdxfCheckBoxClick", Boxes(inversion), 207, TagBits(inversion)});
+    FEdits.add(MaskRow{"ODigitaldxfCheckBoxClick", Boxes(digitalOut), 205, TagBits(digitalOut)});
     const MaskRow& digitalInModeMask =
-        FEdits.add(MaskRow{"IDigitalAMdxfCheckBoxClick", both(digitalInA, digitalInM), 203, bits(digitalInA, false)});
+        FEdits.add(MaskRow{"IDigitalAMdxfCheckBoxClick", both(digitalInA, digitalInM), 203, TagBits(digitalInA, false)});
     const MaskRow& digitalOutModeMask =
-        FEdits.add(MaskRow{"ODigitalAMdxfCheckBoxClick", both(digitalOutA, digitalOutM), 204, bits(digitalOutA, false)});
+        FEdits.add(MaskRow{"ODigitalAMdxfCheckBoxClick", both(digitalOutA, digitalOutM), 204, TagBits(digitalOutA, false)});
 
     // The PWM mask of the simulated outputs: "PWM" checked, or its "ON/OFF" partner not.
-    FEdits.add(MaskRow{"SimPdxfCheckBoxClick", Boxes(simPwm), 36, bits(simPwm, true)});
-    FEdits.add(MaskRow{"SimOdxfCheckBoxClick", Boxes(simOnOff), 36, bits(simOnOff, false)});
+    FEdits.add(MaskRow{"SimPdxfCheckBoxClick", Boxes(simPwm), 36, TagBits(simPwm)});
+    FEdits.add(MaskRow{"SimOdxfCheckBoxClick", Boxes(simOnOff), 36, TagBits(simOnOff, false)});
     // Item "0" is no alarm output (-1); item n is output n - 1.
     FEdits.add(ListRow{"AlarmOutputColumnComboBoxChange", &AlarmOutputColumnComboBox, 264, {}, -1});
 
-    // The "A"/"M" buttons: the analog groups write their block of modes with function
-    // 16, the digital groups their mode mask.
+    // The "A"/"M" buttons check their column's boxes from code (no box writes on its
+    // own), then the analog groups write their block of modes with function 16, the
+    // digital groups their mode mask.
     auto analogModes = [this](std::uint16_t first, std::vector<platform::CheckBox*> aBoxes) {
         return [this, first, aBoxes] {
             std::vector<std::uint16_t> modes;
@@ -268,18 +236,25 @@ void TForm1::BuildInOutTab()
             FEdits.Write(first, modes, WriteFunction::Multiple);
         };
     };
-    const ModeButtons modeButtons[] = {
-        {"IAnalogAButtonClick", "IAnalogMButtonClick", &IAnalogAButton, &IAnalogMButton, Boxes(analogInA),
-         Boxes(analogInM), analogModes(187, Boxes(analogInA))},
-        {"OAnalogAButtonClick", "OAnalogMButtonClick", &OAnalogAButton, &OAnalogMButton, Boxes(analogOutA),
-         Boxes(analogOutM), analogModes(155, Boxes(analogOutA))},
-        {"IDigitalAButtonClick", "IDigitalMButtonClick", &IDigitalAButton, &IDigitalMButton, Boxes(digitalInA),
-         Boxes(digitalInM), [this, mask = &digitalInModeMask] { FEdits.MaskClick(*mask); }},
-        {"ODigitalAButtonClick", "ODigitalMButtonClick", &ODigitalAButton, &ODigitalMButton, Boxes(digitalOutA),
-         Boxes(digitalOutM), [this, mask = &digitalOutModeMask] { FEdits.MaskClick(*mask); }},
-    };
-    for (const ModeButtons& group : modeButtons)
-        BindModeButtons(group);
+    auto digitalModes = [this](const MaskRow* mask) { return [this, mask] { FEdits.MaskClick(*mask); }; };
+    FEdits.add({
+        ColumnButton{"IAnalogAButtonClick", &IAnalogAButton, Boxes(analogInA), ColumnAction::Check,
+                     analogModes(187, Boxes(analogInA))},
+        ColumnButton{"IAnalogMButtonClick", &IAnalogMButton, Boxes(analogInM), ColumnAction::Check,
+                     analogModes(187, Boxes(analogInA))},
+        ColumnButton{"OAnalogAButtonClick", &OAnalogAButton, Boxes(analogOutA), ColumnAction::Check,
+                     analogModes(155, Boxes(analogOutA))},
+        ColumnButton{"OAnalogMButtonClick", &OAnalogMButton, Boxes(analogOutM), ColumnAction::Check,
+                     analogModes(155, Boxes(analogOutA))},
+        ColumnButton{"IDigitalAButtonClick", &IDigitalAButton, Boxes(digitalInA), ColumnAction::Check,
+                     digitalModes(&digitalInModeMask)},
+        ColumnButton{"IDigitalMButtonClick", &IDigitalMButton, Boxes(digitalInM), ColumnAction::Check,
+                     digitalModes(&digitalInModeMask)},
+        ColumnButton{"ODigitalAButtonClick", &ODigitalAButton, Boxes(digitalOutA), ColumnAction::Check,
+                     digitalModes(&digitalOutModeMask)},
+        ColumnButton{"ODigitalMButtonClick", &ODigitalMButton, Boxes(digitalOutM), ColumnAction::Check,
+                     digitalModes(&digitalOutModeMask)},
+    });
 }
 
 } // namespace quorvel

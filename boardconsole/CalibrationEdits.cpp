@@ -1,0 +1,210 @@
+#include "boardconsole/CalibrationEdits.h"
+
+#include "platform/core/Numbers.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace boardconsole {
+
+namespace {
+
+constexpr int OutputVoltageMax = 10000;   // mV
+constexpr int LowVoltageDefault = 1000;
+constexpr int HighVoltageDefault = 9000;
+
+struct OutputCodes {
+    int Max;           // the highest code, the up-downs' maximum
+    int FullScale;     // codes per 10000 mV in the estimate
+    int Digits;        // the code edits' length
+    int Low, High;     // the codes of 1000 and 9000 mV
+    int WireFactor;    // code x factor is the register value
+};
+constexpr OutputCodes TwelveBit{4095, 4095, 4, 409, 3685, 1};
+constexpr OutputCodes FifteenBit{32767, 32768, 5, 3276, 29491, 2};
+
+const OutputCodes& CodesOf(int output)
+{
+    return output >= 2 ? FifteenBit : TwelveBit;
+}
+
+int ChosenItem(const platform::RadioGroup& group, std::size_t count)
+{
+    return std::clamp(group.ItemIndex(), 0, std::max(static_cast<int>(count) - 1, 0));
+}
+
+} // namespace
+
+int EstimatedCode(int millivolts, int output)
+{
+    const OutputCodes& codes = CodesOf(output);
+    const long long code = static_cast<long long>(millivolts) * codes.FullScale / OutputVoltageMax;
+    return static_cast<int>(std::min<long long>(code, codes.Max));
+}
+
+TCalibrationEditor::TCalibrationEditor(SettingEdits& edits, CalibrationControls controls,
+                                       CalibrationRegisters registers, InputLimitTables inputs,
+                                       std::function<bool()> connected, CalibrationFollowUps followUps)
+    : FEdits(edits), FControls(controls), FRegisters(registers), FInputs(inputs), FConnected(std::move(connected)),
+      FFollowUps(std::move(followUps))
+{
+    for (platform::UpDown* code : {FControls.LoCodeUpDown, FControls.HiCodeUpDown}) {
+        code->setMin(0);
+        code->setMax(TwelveBit.Max);
+        code->Associate()->setMaxLength(TwelveBit.Digits);
+        code->Associate()->setSigned(false);
+        code->Associate()->setAlignment(platform::Alignment::Right);
+    }
+    FControls.InputRadioGroup->OnClick = [this] { InputRadioGroupClick(); };
+    FControls.OutputRadioGroup->OnClick = [this] { OutputRadioGroupClick(); };
+    BindInputLimits();
+    BindOutputVoltages();
+    BindCodeSteps();
+}
+
+int TCalibrationEditor::Input() const
+{
+    return ChosenItem(*FControls.InputRadioGroup, FInputs.LimitMax.size());
+}
+
+int TCalibrationEditor::Output() const
+{
+    return ChosenItem(*FControls.OutputRadioGroup, FControls.OutputRadioGroup->Items().size());
+}
+
+NumberRow TCalibrationEditor::InputLimit(const char* handler, platform::Edit* edit, std::uint16_t first) const
+{
+    const int k = Input();
+    return NumberRow{handler, edit, static_cast<std::uint16_t>(first + k),
+                     Whole(0, FInputs.LimitMax[static_cast<std::size_t>(k)])};
+}
+
+NumberRow TCalibrationEditor::OutputVoltage(const char* handler, platform::Edit* edit, std::uint16_t first) const
+{
+    return NumberRow{handler, edit, static_cast<std::uint16_t>(first + Output()), Whole(0, OutputVoltageMax)};
+}
+
+void TCalibrationEditor::BindInputLimits()
+{
+    // Leaving a limit edit only checks it; its button checks it the same way and sends it.
+    struct Limit {
+        const char* ExitHandler;
+        const char* ButtonHandler;
+        platform::Edit* Edit;
+        platform::Button* Button;
+        std::uint16_t First;
+        const std::function<void()>* ThenSent;
+    };
+    const Limit limits[] = {
+        {"LoLimitAdvEditExit", "LoLimitVrDemoButtonClick", FControls.LoLimitAdvEdit, FControls.LoLimitVrDemoButton,
+         FRegisters.InputLow, nullptr},
+        {"HiLimitAdvEditExit", "HiLimitVrDemoButtonClick", FControls.HiLimitAdvEdit, FControls.HiLimitVrDemoButton,
+         FRegisters.InputHigh, &FFollowUps.InputHighSent},
+    };
+    for (const Limit& limit : limits) {
+        BindExit(*limit.Edit, [this, limit] { FEdits.Accept(InputLimit(limit.ExitHandler, limit.Edit, limit.First)); });
+        limit.Button->OnClick = [this, limit] {
+            const NumberRow row = InputLimit(limit.ButtonHandler, limit.Edit, limit.First);
+            const std::optional<std::uint16_t> mV = FEdits.Accept(row);
+            if (!mV)
+                return;
+            FEdits.Write(row.Register, *mV);
+            if (limit.ThenSent && *limit.ThenSent)
+                (*limit.ThenSent)();
+        };
+    }
+}
+
+void TCalibrationEditor::BindOutputVoltages()
+{
+    // Leaving a voltage edit estimates its code; its button sends the voltage.
+    struct Voltage {
+        const char* ExitHandler;
+        const char* ButtonHandler;
+        platform::Edit* Edit;
+        platform::Button* Button;
+        std::uint16_t First;
+        platform::UpDown* Code;
+        const std::function<void()>* ThenSent;
+    };
+    const Voltage voltages[] = {
+        {"LoVoltageAdvEditExit", "LoLimitVrButtonClick", FControls.LoVoltageAdvEdit, FControls.LoLimitVrButton,
+         FRegisters.OutputLow, FControls.LoCodeUpDown, nullptr},
+        {"HiVoltageAdvEditExit", "HiLimitVrButtonClick", FControls.HiVoltageAdvEdit, FControls.HiLimitVrButton,
+         FRegisters.OutputHigh, FControls.HiCodeUpDown, &FFollowUps.OutputHighSent},
+    };
+    for (const Voltage& voltage : voltages) {
+        BindExit(*voltage.Edit, [this, voltage] {
+            if (const std::optional<std::uint16_t> mV =
+                    FEdits.Accept(OutputVoltage(voltage.ExitHandler, voltage.Edit, voltage.First)))
+                voltage.Code->setPosition(EstimatedCode(*mV, Output()));
+        });
+        voltage.Button->OnClick = [this, voltage] {
+            const NumberRow row = OutputVoltage(voltage.ButtonHandler, voltage.Edit, voltage.First);
+            const std::optional<std::uint16_t> mV = FEdits.Accept(row);
+            if (!mV)
+                return;
+            FEdits.Write(row.Register, *mV);
+            if (voltage.ThenSent && *voltage.ThenSent)
+                (*voltage.ThenSent)();
+        };
+    }
+}
+
+void TCalibrationEditor::BindCodeSteps()
+{
+    // Each step of a code up-down, while connected, sends the code its edit shows
+    // before the step (15-bit codes doubled) to the chosen output's code register.
+    const std::pair<const char*, platform::UpDown*> codeSteps[] = {
+        {"LoCodeUpDownChanging", FControls.LoCodeUpDown},
+        {"HiCodeUpDownChanging", FControls.HiCodeUpDown},
+    };
+    for (const auto& [handler, upDown] : codeSteps) {
+        upDown->OnChanging = [this, handler = handler, upDown = upDown](bool& AllowChange) {
+            if (!FConnected())
+                return;
+            const int j = Output();
+            const auto reg = static_cast<std::uint16_t>(FRegisters.OutputCode + j);
+            const std::optional<std::uint16_t> code =
+                FEdits.Accept(NumberRow{handler, upDown->Associate(), reg, Whole(0, 65535, CodesOf(j).WireFactor)});
+            if (!code) {
+                AllowChange = false;
+                return;
+            }
+            FEdits.Write(reg, *code);
+        };
+    }
+}
+
+void TCalibrationEditor::InputRadioGroupClick()
+{
+    const auto k = static_cast<std::size_t>(Input());
+    FControls.LoLimitAdvEdit->setText(platform::IntToStr(FInputs.LowDefaults[k]));
+    FControls.HiLimitAdvEdit->setText(platform::IntToStr(FInputs.HighDefaults[k]));
+}
+
+void TCalibrationEditor::OutputRadioGroupClick()
+{
+    const OutputCodes& codes = CodesOf(Output());
+    for (platform::UpDown* code : {FControls.LoCodeUpDown, FControls.HiCodeUpDown}) {
+        code->setMax(codes.Max);
+        code->Associate()->setMaxLength(codes.Digits);
+    }
+    FControls.LoCodeUpDown->setPosition(codes.Low);
+    FControls.HiCodeUpDown->setPosition(codes.High);
+    FControls.LoVoltageAdvEdit->setText(platform::IntToStr(LowVoltageDefault));
+    FControls.HiVoltageAdvEdit->setText(platform::IntToStr(HighVoltageDefault));
+}
+
+void TCalibrationEditor::SetDefaults()
+{
+    FControls.LoLimitAdvEdit->setText(platform::IntToStr(FInputs.LowDefaults[0]));
+    FControls.HiLimitAdvEdit->setText(platform::IntToStr(FInputs.HighDefaults[0]));
+    FControls.LoCodeUpDown->setPosition(TwelveBit.Low);
+    FControls.HiCodeUpDown->setPosition(TwelveBit.High);
+    FControls.LoVoltageAdvEdit->setText(platform::IntToStr(LowVoltageDefault));
+    FControls.HiVoltageAdvEdit->setText(platform::IntToStr(HighVoltageDefault));
+}
+
+} // namespace boardconsole

@@ -1,0 +1,104 @@
+#pragma once
+// The write side of a board's "Calibration" page, written once for both consoles: the
+// analog input limits and the analog output codes and voltages. Nothing here knows a
+// register number; each console hands in its controls, registers and input tables.
+//
+// An input k (the item index of the input radio group) is calibrated by sending its
+// low and high limit in mV (InputLow + k, InputHigh + k); an output j by stepping its
+// code (OutputCode + j, the code the board puts out while calibrating) until the
+// output shows the low or high voltage, then sending that voltage (OutputLow + j,
+// OutputHigh + j). Outputs 0 and 1 take 12-bit codes, the others 15-bit codes, which
+// travel shifted left by one.
+//
+// What a field refuses when it is left (or on Enter), its button refuses too, so
+// nothing outside the field's range is ever sent: limits 0 .. the input's highest
+// limit, voltages 0 .. 10000 mV, and a typed code only when its register value fits
+// 16 bits (the step is then not made either).
+
+#include "boardconsole/SettingEdits.h"
+#include "platform/controls/Controls.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+namespace boardconsole {
+
+struct CalibrationControls {
+    platform::RadioGroup* InputRadioGroup;
+    platform::Edit* LoLimitAdvEdit;
+    platform::Edit* HiLimitAdvEdit;
+    platform::Button* LoLimitVrDemoButton;
+    platform::Button* HiLimitVrDemoButton;
+    platform::RadioGroup* OutputRadioGroup;
+    platform::Edit* LoVoltageAdvEdit;
+    platform::Edit* HiVoltageAdvEdit;
+    platform::UpDown* LoCodeUpDown;
+    platform::UpDown* HiCodeUpDown;
+    platform::Button* LoLimitVrButton;
+    platform::Button* HiLimitVrButton;
+};
+
+// First registers, by the input or output chosen from 0.
+struct CalibrationRegisters {
+    std::uint16_t InputLow;
+    std::uint16_t InputHigh;
+    std::uint16_t OutputCode;
+    std::uint16_t OutputLow;
+    std::uint16_t OutputHigh;
+};
+
+// By the input chosen, mV: the highest limit the limit edits take and the limits
+// choosing the input puts into them. One entry per item of the input radio group.
+struct InputLimitTables {
+    std::span<const int> LimitMax;
+    std::span<const int> LowDefaults;
+    std::span<const int> HighDefaults;
+};
+
+// What a high limit starts once it is sent: the status read of the inputs or outputs
+// (an empty one: nothing).
+struct CalibrationFollowUps {
+    std::function<void()> InputHighSent;
+    std::function<void()> OutputHighSent;
+};
+
+// The code an output puts out for a voltage, in whole-number division, at most the
+// output's highest code: 1000 mV gives 409 on output 0 and 3276 on output 2.
+int EstimatedCode(int millivolts, int output);
+
+class TCalibrationEditor {
+public:
+    // Designs the code up-downs for output 0 and binds every control's handler; the
+    // writes go through `edits`, and the code steps write only while connected.
+    TCalibrationEditor(SettingEdits& edits, CalibrationControls controls, CalibrationRegisters registers,
+                       InputLimitTables inputs, std::function<bool()> connected, CalibrationFollowUps followUps);
+    TCalibrationEditor(const TCalibrationEditor&) = delete;
+    TCalibrationEditor& operator=(const TCalibrationEditor&) = delete;
+
+    // Choosing an input puts its default limits into the limit edits; choosing an
+    // output sets up its code range, its design codes and the default voltages.
+    // Nothing is sent.
+    void InputRadioGroupClick();
+    void OutputRadioGroupClick();
+    // The first input's limits, the first output's codes and the default voltages.
+    void SetDefaults();
+
+private:
+    int Input() const;
+    int Output() const;
+    NumberRow InputLimit(const char* handler, platform::Edit* edit, std::uint16_t first) const;
+    NumberRow OutputVoltage(const char* handler, platform::Edit* edit, std::uint16_t first) const;
+    void BindInputLimits();
+    void BindOutputVoltages();
+    void BindCodeSteps();
+
+    SettingEdits& FEdits;
+    CalibrationControls FControls;
+    CalibrationRegisters FRegisters;
+    InputLimitTables FInputs;
+    std::function<bool()> FConnected;
+    CalibrationFollowUps FFollowUps;
+};
+
+} // namespace boardconsole
