@@ -9,6 +9,7 @@
 //   UZandrel.cpp            start-up, program ini, connect and disconnect steps of its own
 //   UZandrelLayout.cpp      the controls and their design-time settings
 //   UZandrelPoll.cpp        the poll and its reply handlers
+//   UZandrelClock.cpp       the clock "Set" and its two tests, Start/Stop
 //   UZandrelPages.cpp       the page read plans (MainPageControlChange) and the walk of a
 //                           read block over the binding rows that every page decoder makes
 //   UZandrelSettings.cpp, UZandrelHeating.cpp, UZandrelCooling.cpp, UZandrelCascade.cpp,
@@ -26,6 +27,7 @@
 // modally and then enables the poll. The communication components come from the
 // shared library libcorvane.so.
 
+#include "boardconsole/CalibrationEdits.h"
 #include "boardconsole/ConsoleForm.h"
 #include "boardconsole/ParameterFields.h"
 #include "boardconsole/ParameterTransfer.h"
@@ -38,6 +40,7 @@
 #include "platform/controls/Controls.h"
 
 #include <array>
+#include <ctime>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -97,6 +100,11 @@ void CollectSeason(std::int16_t* values);
 void ApplySeries(const std::int16_t* values);
 void CollectSeries(std::int16_t* values);
 
+// The controller's clock registers 256 .. 259 for a local date and time: year;
+// month x 256 + day; hour x 256 + minute; second x 256 + day of the week counted from
+// 1 = Sunday (tm_wday + 1).
+std::array<std::uint16_t, 4> ClockRegisters(const std::tm& local);
+
 // Written to register 900 after every write of the week schedule: the controller takes
 // the new day timers from then on.
 constexpr std::uint16_t DayTimerCommand = 0xA55A;
@@ -113,6 +121,24 @@ public:
     void FormKeyDown(int& Key, unsigned Shift);
     // Opens another trend window "Chart" (UChart.cpp).
     void ChartVrButtonClick();
+
+    // --- commands to the controller (UZandrelClock.cpp) ----------------------------
+    // The controller's clock to the PC's local date and time.
+    void TimeVrButtonClick();
+    // The "Control" page's clock tests: today's date with the time 00:14:00 / 05:59:00.
+    void VrDemoButton1Click();
+    void VrDemoButton2Click();
+    // "Start" runs the unit (register 314 = 1) and shows "Stop", which stops it again;
+    // the poll sets the caption from the register after that.
+    void StartStopVrButtonClick();
+
+    // --- board identification and address ("Timers") ------------------------------
+    // The number in the edit is checked first (also offline: the range error box and
+    // the focus back); an accepted one is written only while connected. A new board
+    // number or series is read back into the status bar.
+    void SetVrButtonClick();
+    void Set1VrDemoButtonClick();
+    void AddressVrDemoButtonClick();
 
     // Reads what the visible page shows (runs on a page change and on every connect).
     // The live pages are filled by the poll and read nothing here.
@@ -295,6 +321,10 @@ private:
     // registers from the reply (pMsg at its function code): the common part of the
     // page decoders. A reply shorter than the block shows nothing.
     bool ApplyPageBlock(std::uint16_t first, std::uint16_t count, const std::uint8_t* pMsg, std::uint16_t Length);
+    // The number in the row's edit checked (the range error box and the focus back when
+    // refused) and, while connected, written to the row's register and then read back
+    // with `readBack` when given. False when nothing was written.
+    bool SetBoardWord(const boardconsole::NumberRow& row, const PageRead* readBack);
     // Register 900 = DayTimerCommand; false when the client refused the request.
     bool WriteDayTimerCommand();
     // How the shared pieces reach the controller: this window's client, unit,
@@ -341,6 +371,7 @@ private:
     // controls whose events call them.
     boardconsole::SettingEdits FEdits{app(), boardconsole::WriteThrough(Link())};
     std::unique_ptr<boardconsole::TScheduleEditor> FSchedule;
+    std::unique_ptr<boardconsole::TCalibrationEditor> FCalibration;
     std::vector<PagePlan> FPagePlans;
     std::vector<boardconsole::ItemBinding> FParameterItems;
 

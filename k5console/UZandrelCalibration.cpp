@@ -13,6 +13,11 @@ using namespace boardconsole;
 
 namespace {
 
+// By the input chosen in InputRadioGroup (AIN1 .. AIN8), mV.
+constexpr std::array<int, 8> InputLimitMax = {1750, 1750, 1750, 1750, 10000, 10000, 10000, 10000};
+constexpr std::array<int, 8> InputLowDefaults = {500, 500, 500, 500, 1000, 1000, 1000, 1000};
+constexpr std::array<int, 8> InputHighDefaults = {1000, 1000, 1000, 1000, 9000, 9000, 9000, 9000};
+
 // The eight status words of a read, one lamp each from the first: a channel is
 // calibrated when the low byte of its word is not 0 (the words after the lamps are not used).
 template <std::size_t N>
@@ -57,21 +62,8 @@ void TForm1::BuildCalibrationPage()
     SetTags({&Offset9AdvEdit, &Offset10AdvEdit});
     SetTags({&Coef9AdvEdit, &Coef10AdvEdit});
 
-    // AIN1's and AOUT1's limits, codes and voltages, as the radio groups start on them.
-    LoLimitAdvEdit.setText("500");
-    HiLimitAdvEdit.setText("1000");
-    LoVoltageAdvEdit.setText("1000");
-    HiVoltageAdvEdit.setText("9000");
-    for (platform::UpDown* u : {&LoCodeUpDown, &HiCodeUpDown}) {
-        u->setMin(0);
-        u->setMax(4095);
-        u->Associate()->setMaxLength(4);
-        u->Associate()->setSigned(false);
-        u->Associate()->setAlignment(platform::Alignment::Right);
+    for (platform::UpDown* u : {&LoCodeUpDown, &HiCodeUpDown})
         u->Associate()->setWidth(44);
-    }
-    LoCodeUpDown.setPosition(409);
-    HiCodeUpDown.setPosition(3685);
     for (platform::Button* b : {&LoLimitVrDemoButton, &HiLimitVrDemoButton, &LoLimitVrButton, &HiLimitVrButton})
         b->setWidth(70);
 
@@ -142,8 +134,40 @@ void TForm1::DecodeOutputCalibrationStatus(TModbusClient*, std::uint8_t, const s
 
 void TForm1::BuildCalibrationEdits()
 {
-    // The page's writes: rows of FEdits (boardconsole/SettingEdits.h), one per control
-    // or family, each with its register, check and encoding.
+    // Input limits (1288, 1296 + input), output codes (1319 + output) and voltages
+    // (1324, 1329 + output); a high limit sent reads the lamps of its kind again. The
+    // editor designs the code up-downs; AIN1's and AOUT1's limits, codes and voltages
+    // are shown as the radio groups start on them.
+    FCalibration = std::make_unique<TCalibrationEditor>(
+        FEdits,
+        CalibrationControls{&InputRadioGroup, &LoLimitAdvEdit, &HiLimitAdvEdit, &LoLimitVrDemoButton,
+                            &HiLimitVrDemoButton, &OutputRadioGroup, &LoVoltageAdvEdit, &HiVoltageAdvEdit,
+                            &LoCodeUpDown, &HiCodeUpDown, &LoLimitVrButton, &HiLimitVrButton},
+        CalibrationRegisters{1288, 1296, 1319, 1324, 1329},
+        InputLimitTables{InputLimitMax, InputLowDefaults, InputHighDefaults}, [this] { return FConnected; },
+        CalibrationFollowUps{[this] { RequestInputCalibrationStatus(); },
+                             [this] { RequestOutputCalibrationStatus(); }});
+    FCalibration->SetDefaults();
+
+    // Inputs 9 and 10: Plim (Pa), Qmax (m³/h), offset (Pa) and coefficient, register
+    // base + Tag. The whole number typed is checked before it is cut to 16 bits.
+    struct PressureRow {
+        const char* Handler;
+        std::array<platform::Edit*, 2> Edits;
+        std::uint16_t First;
+        NumberRule Rule;
+    };
+    const PressureRow pressureRows[] = {
+        {"PlimAdvEditExit", {&Plim9AdvEdit, &Plim10AdvEdit}, 1304, Whole(0, 10000)},
+        {"PmaxAdvEditExit", {&Pmax9AdvEdit, &Pmax10AdvEdit}, 1306, Whole(0, 65535)},
+        {"OffsetAdvEditExit", {&Offset9AdvEdit, &Offset10AdvEdit}, 1308, Whole(-100, 100)},
+        {"CoefAdvEditExit", {&Coef9AdvEdit, &Coef10AdvEdit}, 1312, Whole(1, 1233)},
+    };
+    for (const PressureRow& row : pressureRows)
+        for (platform::Edit* edit : row.Edits)
+            FEdits.add(NumberRow{row.Handler, edit, static_cast<std::uint16_t>(row.First + edit->Tag()), row.Rule});
+
+    FEdits.add(SwitchRow{"CalibrationdxfCheckBoxClick", &CalibrationdxfCheckBox, 1334});
 }
 
 } // namespace zandrel

@@ -15,6 +15,33 @@ const char* const InputUnits[10] = {DegreesCelsius, DegreesCelsius, DegreesCelsi
                                     "%", "%"};
 const char* const OutputUnits[8] = {"V", "V", "V", "V", "V", "%", "%", "%"};
 
+// The manual values' bounds by the edit's Tag: inputs in °C (1 .. 4), V (5 .. 8) and %
+// (9, 10); outputs in V (1 .. 5) and % (6 .. 8), sent in tenths.
+constexpr std::array<double, 10> AnalogInputMin = {-30, -30, -30, -30, 0, 0, 0, 0, 0, 0};
+constexpr std::array<double, 10> AnalogInputMax = {75, 75, 75, 75, 10, 10, 10, 10, 100, 100};
+constexpr std::array<double, 8> AnalogOutputMin = {0, 0, 0, 0, 0, 0, 0, 0};
+constexpr std::array<double, 8> AnalogOutputMax = {10, 10, 10, 10, 10, 100, 100, 100};
+constexpr int OutputScale(std::size_t tag)
+{
+    return tag <= 4 ? 100 : 10;
+}
+
+template <std::size_t N>
+std::vector<platform::CheckBox*> Boxes(const std::array<platform::CheckBox*, N>& boxes)
+{
+    return {boxes.begin(), boxes.end()};
+}
+
+// Both boxes of every A/M pair of a column: a click on either writes the column.
+template <std::size_t N>
+std::vector<platform::CheckBox*> Pairs(const std::array<platform::CheckBox*, N>& a,
+                                       const std::array<platform::CheckBox*, N>& m)
+{
+    std::vector<platform::CheckBox*> boxes = Boxes(a);
+    boxes.insert(boxes.end(), m.begin(), m.end());
+    return boxes;
+}
+
 } // namespace
 
 void TForm1::BuildInOutPage()
@@ -118,8 +145,86 @@ void TForm1::DecodeInOutPage(TModbusClient*, std::uint8_t, const std::uint8_t* p
 
 void TForm1::BuildInOutEdits()
 {
-    // The page's writes: rows of FEdits (boardconsole/SettingEdits.h), one per control
-    // or family, each with its register, check and encoding.
+    // Manual values: a value written does not switch its channel to manual (the M box does).
+    for (std::size_t tag = 0; tag < FIAnalogEdits.size(); ++tag)
+        FEdits.add(NumberRow{"IAnalogAdvEditExit", FIAnalogEdits[tag], static_cast<std::uint16_t>(785 + tag),
+                             Decimal(AnalogInputMin[tag], AnalogInputMax[tag], 100)});
+    for (std::size_t tag = 0; tag < FOAnalogEdits.size(); ++tag)
+        FEdits.add(NumberRow{"OAnalogAdvEditExit", FOAnalogEdits[tag], static_cast<std::uint16_t>(805 + tag),
+                             Decimal(AnalogOutputMin[tag], AnalogOutputMax[tag], OutputScale(tag))});
+
+    // An analog channel's A/M word: 0 automatic, 1 manual. The pair is exclusive and a
+    // checked box stays checked, so every click sends the channel's state.
+    for (std::size_t tag = 0; tag < FIAnalogABoxes.size(); ++tag) {
+        const auto reg = static_cast<std::uint16_t>(795 + tag);
+        FEdits.add(SwitchRow{"IAnalogAdxfCheckBoxClick", FIAnalogABoxes[tag], reg, 0, 1});
+        FEdits.add(SwitchRow{"IAnalogMdxfCheckBoxClick", FIAnalogMBoxes[tag], reg, 1, 0});
+    }
+    for (std::size_t tag = 0; tag < FOAnalogABoxes.size(); ++tag) {
+        const auto reg = static_cast<std::uint16_t>(813 + tag);
+        FEdits.add(SwitchRow{"OAnalogAdxfCheckBoxClick", FOAnalogABoxes[tag], reg, 0, 1});
+        FEdits.add(SwitchRow{"OAnalogMdxfCheckBoxClick", FOAnalogMBoxes[tag], reg, 1, 0});
+    }
+
+    // Digital words: the bits of a column's boxes (their Tags), the whole word written.
+    // An A/M bit is set while its channel is automatic (the A box checked).
+    FEdits.add({
+        MaskRow{"IDigitaldxfCheckBoxClick", Boxes(FIDigitalBoxes), 822, TagBits(FIDigitalBoxes)},
+        MaskRow{"ODigitaldxfCheckBoxClick", Boxes(FODigitalBoxes), 825, TagBits(FODigitalBoxes)},
+    });
+    const MaskRow& inputInversion = FEdits.add(
+        MaskRow{"IDigitalIdxfCheckBoxClick", Boxes(FIDigitalIBoxes), 821, TagBits(FIDigitalIBoxes)});
+    const MaskRow& outputInversion = FEdits.add(
+        MaskRow{"ODigitalIdxfCheckBoxClick", Boxes(FODigitalIBoxes), 824, TagBits(FODigitalIBoxes)});
+    const MaskRow& inputModes = FEdits.add(MaskRow{"IDigitalAMdxfCheckBoxClick", Pairs(FIDigitalABoxes, FIDigitalMBoxes),
+                                                   823, TagBits(FIDigitalABoxes)});
+    const MaskRow& outputModes = FEdits.add(MaskRow{
+        "ODigitalAMdxfCheckBoxClick", Pairs(FODigitalABoxes, FODigitalMBoxes), 826, TagBits(FODigitalABoxes)});
+
+    // Seconds, written in tenths: 6000 s is 60000.
+    for (platform::Edit* time : {&SimT1AdvEdit, &SimT2AdvEdit, &SimT3AdvEdit})
+        FEdits.add(NumberRow{"SimTAdvEditExit", time, static_cast<std::uint16_t>(827 + time->Tag()),
+                             Whole(10, 60000, 10)});
+    // A timer's bit is set in PWM mode.
+    const std::array<platform::CheckBox*, 3> pwm = {&Sim1PwmdxfCheckBox, &Sim2PwmdxfCheckBox, &Sim3PwmdxfCheckBox};
+    FEdits.add(MaskRow{"SimModedxfCheckBoxClick",
+                       {&Sim1OnOffdxfCheckBox, &Sim1PwmdxfCheckBox, &Sim2OnOffdxfCheckBox, &Sim2PwmdxfCheckBox,
+                        &Sim3OnOffdxfCheckBox, &Sim3PwmdxfCheckBox},
+                       830,
+                       TagBits(pwm)});
+    // Item "0" is no alarm output (-1); item n is output n - 1.
+    FEdits.add(ListRow{"AlarmOutputColumnComboBoxChange", &AlarmOutputColumnComboBox, 831, {}, -1});
+
+    // The column buttons set their boxes from code (no box writes on its own), then
+    // write the column once: the analog A/M words in one block, a digital word whole.
+    auto analogModes = [this](std::uint16_t first, std::size_t count, std::uint16_t mode) {
+        return [this, first, count, mode] {
+            FEdits.Write(first, std::vector<std::uint16_t>(count, mode), WriteFunction::Multiple);
+        };
+    };
+    auto word = [this](const MaskRow& row) { return [this, &row] { FEdits.MaskClick(row); }; };
+    FEdits.add({
+        ColumnButton{"IAnalogAButtonClick", &IAnalogAButton, Boxes(FIAnalogABoxes), ColumnAction::Check,
+                     analogModes(795, FIAnalogABoxes.size(), 0)},
+        ColumnButton{"IAnalogMButtonClick", &IAnalogMButton, Boxes(FIAnalogMBoxes), ColumnAction::Check,
+                     analogModes(795, FIAnalogMBoxes.size(), 1)},
+        ColumnButton{"OAnalogAButtonClick", &OAnalogAButton, Boxes(FOAnalogABoxes), ColumnAction::Check,
+                     analogModes(813, FOAnalogABoxes.size(), 0)},
+        ColumnButton{"OAnalogMButtonClick", &OAnalogMButton, Boxes(FOAnalogMBoxes), ColumnAction::Check,
+                     analogModes(813, FOAnalogMBoxes.size(), 1)},
+        ColumnButton{"IDigitalIButtonClick", &IDigitalIButton, Boxes(FIDigitalIBoxes), ColumnAction::Invert,
+                     word(inputInversion)},
+        ColumnButton{"IDigitalAButtonClick", &IDigitalAButton, Boxes(FIDigitalABoxes), ColumnAction::Check,
+                     word(inputModes)},
+        ColumnButton{"IDigitalMButtonClick", &IDigitalMButton, Boxes(FIDigitalMBoxes), ColumnAction::Check,
+                     word(inputModes)},
+        ColumnButton{"ODigitalIButtonClick", &ODigitalIButton, Boxes(FODigitalIBoxes), ColumnAction::Invert,
+                     word(outputInversion)},
+        ColumnButton{"ODigitalAButtonClick", &ODigitalAButton, Boxes(FODigitalABoxes), ColumnAction::Check,
+                     word(outputModes)},
+        ColumnButton{"ODigitalMButtonClick", &ODigitalMButton, Boxes(FODigitalMBoxes), ColumnAction::Check,
+                     word(outputModes)},
+    });
 }
 
 } // namespace zandrel

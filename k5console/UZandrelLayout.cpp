@@ -136,6 +136,10 @@ void TForm1::BindEvents()
     MainPageControl.OnChange = [this] { MainPageControlChange(); };
     OnKeyDown = [this](int& Key, unsigned Shift) { FormKeyDown(Key, Shift); };
     ChartVrButton.OnClick = [this] { ChartVrButtonClick(); };
+    TimeVrButton.OnClick = [this] { TimeVrButtonClick(); };
+    StartStopVrButton.OnClick = [this] { StartStopVrButtonClick(); };
+    VrDemoButton1.OnClick = [this] { VrDemoButton1Click(); };
+    VrDemoButton2.OnClick = [this] { VrDemoButton2Click(); };
     BuildSettingsEdits();
     BuildHeatingEdits();
     BuildCoolingEdits();

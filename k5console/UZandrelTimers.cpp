@@ -75,7 +75,43 @@ void TForm1::BuildTimersEdits()
         TimeRow{"TCorStartAdvMaskEditExit", &TCorStartAdvMaskEdit, 896, &FCorrectionStart},
         TimeRow{"TCorStopAdvMaskEditExit", &TCorStopAdvMaskEdit, 897, &FCorrectionStop},
     });
-    // The board number, series and address rows follow here.
+
+    SetVrButton.OnClick = [this] { SetVrButtonClick(); };
+    Set1VrDemoButton.OnClick = [this] { Set1VrDemoButtonClick(); };
+    AddressVrDemoButton.OnClick = [this] { AddressVrDemoButtonClick(); };
+}
+
+bool TForm1::SetBoardWord(const NumberRow& row, const PageRead* readBack)
+{
+    // The range test comes first and speaks also while offline; offline an accepted
+    // value is not sent.
+    const std::optional<std::uint16_t> word = FEdits.Accept(row);
+    if (!word || !FConnected)
+        return false;
+    FEdits.Write(row.Register, *word);
+    if (readBack)
+        IssueRead(*readBack);
+    return true;
+}
+
+void TForm1::SetVrButtonClick()
+{
+    // The board number comes back with the firmware version.
+    static const PageRead readBack{"DecodeVersionAndBoardNo", 59136, 2, &TForm1::DecodeVersionAndBoardNo};
+    SetBoardWord(NumberRow{"SetVrButtonClick", &SerialNoAdvEdit, 898, Whole(0, 65535)}, &readBack);
+}
+
+void TForm1::Set1VrDemoButtonClick()
+{
+    static const PageRead readBack{"DecodeSeries", 901, 1, &TForm1::DecodeSeries};
+    SetBoardWord(NumberRow{"Set1VrDemoButtonClick", &SerialNo1AdvEdit, 901, Whole(0, 65535)}, &readBack);
+}
+
+void TForm1::AddressVrDemoButtonClick()
+{
+    // The controller answers at the new address at once; the console keeps talking to
+    // the address of its own "A" field.
+    SetBoardWord(NumberRow{"AddressVrDemoButtonClick", &BoardAddrAdvEdit, 899, Whole(1, 247)}, nullptr);
 }
 
 void TForm1::WriteVrButtonClick()
