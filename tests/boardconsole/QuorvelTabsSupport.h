@@ -3,6 +3,7 @@
 // board simulator over Modbus TCP, a tab brought to the front with its replies in,
 // the requests the board heard, and the operator's actions on the controls.
 
+#include "ConsoleEditsSupport.h"
 #include "QuorvelSimSupport.h"
 
 #include <functional>
@@ -16,27 +17,14 @@ namespace quorveltest {
 using Block = std::pair<std::uint16_t, std::uint16_t>;       // first register, count
 using Written = std::pair<std::uint16_t, std::uint16_t>;     // register, value
 
-// One write as the board heard it: function, first register, values.
-struct WriteRequest {
-    int function;
-    std::uint16_t first;
-    std::vector<std::uint16_t> values;
-    bool operator==(const WriteRequest&) const = default;
-};
-inline std::ostream& operator<<(std::ostream& out, const WriteRequest& w)
-{
-    out << "f" << w.function << " " << w.first << " =";
-    for (std::uint16_t v : w.values)
-        out << " " << v;
-    return out;
-}
-// Function 6 to one register.
-inline WriteRequest Single(std::uint16_t reg, std::uint16_t value)
-{
-    return {6, reg, {value}};
-}
+using consoletest::choose;
+using consoletest::clickTo;
+using consoletest::enter;
+using consoletest::Single;
+using consoletest::stepFrom;
+using consoletest::WriteRequest;
 
-class QuorvelTabs : public QuorvelSim {
+class QuorvelTabs : public consoletest::ConsoleEdits<QuorvelSim> {
 protected:
     // The operator brings the tab to the front; the replies are in when this returns.
     void visit(platform::TabSheet& tab)
@@ -44,30 +32,6 @@ protected:
         form->MainPageControl.setActivePage(&form->InputsOutputsTabSheet);
         form->MainPageControl.selectPage(tab);
         settle();
-    }
-
-    // One operator action from a clean start: the focus nowhere, the request log and
-    // the dialogs cleared; the board has answered everything when it returns.
-    void act(const std::function<void()>& action)
-    {
-        form->setActiveControl(nullptr);
-        simulator.clearLog();
-        dialogs.clear();
-        action();
-        settle();
-    }
-    // The action was refused with "Input range error!" and the focus is back in this
-    // field; or, for no field, no box was shown at all.
-    void expectRefusedIn(const platform::Control* field) const
-    {
-        if (!field) {
-            EXPECT_TRUE(dialogs.empty()) << dialogs.last().text;
-            return;
-        }
-        ASSERT_EQ(dialogs.messages().size(), 1u);
-        EXPECT_EQ(dialogs.last().text, "Input range error!");
-        EXPECT_EQ(dialogs.last().caption, "Warning");
-        EXPECT_EQ(form->ActiveControl(), field);
     }
 
     std::vector<Block> readsLogged() const
@@ -93,45 +57,6 @@ protected:
         }
         return writes;
     }
-
-    // Every write to the board's unit, as sent; each was taken (no exception).
-    std::vector<WriteRequest> requestsLogged() const
-    {
-        std::vector<WriteRequest> writes;
-        const std::vector<sim::LoggedRequest> logged = simulator.log().writes();
-        for (const sim::LoggedRequest& r : logged) {
-            EXPECT_EQ(r.unit, 1) << r.describe();
-            EXPECT_EQ(r.exception, 0) << r.describe();
-            writes.push_back({r.function, r.address, r.values});
-        }
-        return writes;
-    }
 };
-
-// Operator actions.
-inline void enter(platform::Edit& edit, const std::string& text)
-{
-    edit.focus();
-    edit.type(text);
-    edit.leave();
-}
-inline void stepFrom(platform::UpDown& upDown, int position, bool up)
-{
-    upDown.setPosition(position);
-    if (up)
-        upDown.stepUp();
-    else
-        upDown.stepDown();
-}
-inline void clickTo(platform::CheckBox& box, bool before)
-{
-    box.setChecked(before);
-    box.click();
-}
-inline void choose(platform::ComboBox& list, int item)
-{
-    list.setItemIndex(item == 0 ? 1 : 0);
-    list.selectItem(item);
-}
 
 } // namespace quorveltest

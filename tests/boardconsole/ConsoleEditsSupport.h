@@ -1,0 +1,115 @@
+#pragma once
+// What the tests of a console's setting pages share, whichever console: the writes a
+// board heard, one operator action from a clean start, the refusal box with the focus
+// kept, and the operator's actions on the controls.
+//
+// Base is a console's simulator fixture (consoletest::ConsoleSimFixture<...>): it
+// provides form, dialogs, simulator and settle().
+
+#include "platform/controls/Controls.h"
+#include "sim/Simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace consoletest {
+
+// One write as the board heard it: function, first register, values.
+struct WriteRequest {
+    int function;
+    std::uint16_t first;
+    std::vector<std::uint16_t> values;
+    bool operator==(const WriteRequest&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& out, const WriteRequest& w)
+{
+    out << "f" << w.function << " " << w.first << " =";
+    for (std::uint16_t v : w.values)
+        out << " " << v;
+    return out;
+}
+// Function 6 to one register.
+inline WriteRequest Single(std::uint16_t reg, std::uint16_t value)
+{
+    return {6, reg, {value}};
+}
+// Function 16 from `first`.
+inline WriteRequest Multiple(std::uint16_t first, std::vector<std::uint16_t> values)
+{
+    return {16, first, std::move(values)};
+}
+
+template <class Base>
+class ConsoleEdits : public Base {
+protected:
+    // One operator action from a clean start: the focus nowhere, the request log and
+    // the dialogs cleared; the board has answered everything when it returns.
+    void act(const std::function<void()>& action)
+    {
+        this->form->setActiveControl(nullptr);
+        this->simulator.clearLog();
+        this->dialogs.clear();
+        action();
+        this->settle();
+    }
+
+    // The action was refused with "Input range error!" and the focus is back in this
+    // field; or, for no field, no box was shown at all.
+    void expectRefusedIn(const platform::Control* field) const
+    {
+        if (!field) {
+            EXPECT_TRUE(this->dialogs.empty()) << this->dialogs.last().text;
+            return;
+        }
+        ASSERT_EQ(this->dialogs.messages().size(), 1u);
+        EXPECT_EQ(this->dialogs.last().text, "Input range error!");
+        EXPECT_EQ(this->dialogs.last().caption, "Warning");
+        EXPECT_EQ(this->form->ActiveControl(), field);
+    }
+
+    // Every write to the board's unit, as sent; each was taken (no exception).
+    std::vector<WriteRequest> requestsLogged(std::uint8_t unit = 1) const
+    {
+        std::vector<WriteRequest> writes;
+        const std::vector<sim::LoggedRequest> logged = this->simulator.log().writes();
+        for (const sim::LoggedRequest& r : logged) {
+            EXPECT_EQ(r.unit, unit) << r.describe();
+            EXPECT_EQ(r.exception, 0) << r.describe();
+            writes.push_back({r.function, r.address, r.values});
+        }
+        return writes;
+    }
+};
+
+// Operator actions.
+inline void enter(platform::Edit& edit, const std::string& text)
+{
+    edit.focus();
+    edit.type(text);
+    edit.leave();
+}
+inline void stepFrom(platform::UpDown& upDown, int position, bool up)
+{
+    upDown.setPosition(position);
+    if (up)
+        upDown.stepUp();
+    else
+        upDown.stepDown();
+}
+inline void clickTo(platform::CheckBox& box, bool before)
+{
+    box.setChecked(before);
+    box.click();
+}
+inline void choose(platform::ComboBox& list, int item)
+{
+    list.setItemIndex(item == 0 ? 1 : 0);
+    list.selectItem(item);
+}
+
+} // namespace consoletest
