@@ -58,8 +58,18 @@ TCalibrationEditor::TCalibrationEditor(SettingEdits& edits, CalibrationControls 
     }
     FControls.InputRadioGroup->OnClick = [this] { InputRadioGroupClick(); };
     FControls.OutputRadioGroup->OnClick = [this] { OutputRadioGroupClick(); };
-    BindInputLimits();
-    BindOutputVoltages();
+    const LimitField limits[] = {
+        {"LoLimitAdvEditExit", "LoLimitVrDemoButtonClick", FControls.LoLimitAdvEdit, FControls.LoLimitVrDemoButton,
+         FRegisters.InputLow, nullptr, nullptr},
+        {"HiLimitAdvEditExit", "HiLimitVrDemoButtonClick", FControls.HiLimitAdvEdit, FControls.HiLimitVrDemoButton,
+         FRegisters.InputHigh, nullptr, &FFollowUps.InputHighSent},
+        {"LoVoltageAdvEditExit", "LoLimitVrButtonClick", FControls.LoVoltageAdvEdit, FControls.LoLimitVrButton,
+         FRegisters.OutputLow, FControls.LoCodeUpDown, nullptr},
+        {"HiVoltageAdvEditExit", "HiLimitVrButtonClick", FControls.HiVoltageAdvEdit, FControls.HiLimitVrButton,
+         FRegisters.OutputHigh, FControls.HiCodeUpDown, &FFollowUps.OutputHighSent},
+    };
+    for (const LimitField& field : limits)
+        BindLimit(field);
     BindCodeSteps();
 }
 
@@ -73,83 +83,34 @@ int TCalibrationEditor::Output() const
     return ChosenItem(*FControls.OutputRadioGroup, FControls.OutputRadioGroup->Items().size());
 }
 
-NumberRow TCalibrationEditor::InputLimit(const char* handler, platform::Edit* edit, std::uint16_t first) const
+NumberRow TCalibrationEditor::LimitRow(const LimitField& field, const char* handler) const
 {
+    if (field.Code)
+        return NumberRow{handler, field.Edit, static_cast<std::uint16_t>(field.First + Output()),
+                         Whole(0, OutputVoltageMax)};
     const int k = Input();
-    return NumberRow{handler, edit, static_cast<std::uint16_t>(first + k),
+    return NumberRow{handler, field.Edit, static_cast<std::uint16_t>(field.First + k),
                      Whole(0, FInputs.LimitMax[static_cast<std::size_t>(k)])};
 }
 
-NumberRow TCalibrationEditor::OutputVoltage(const char* handler, platform::Edit* edit, std::uint16_t first) const
+void TCalibrationEditor::BindLimit(const LimitField& field)
 {
-    return NumberRow{handler, edit, static_cast<std::uint16_t>(first + Output()), Whole(0, OutputVoltageMax)};
-}
-
-void TCalibrationEditor::BindInputLimits()
-{
-    // Leaving a limit edit only checks it; its button checks it the same way and sends it.
-    struct Limit {
-        const char* ExitHandler;
-        const char* ButtonHandler;
-        platform::Edit* Edit;
-        platform::Button* Button;
-        std::uint16_t First;
-        const std::function<void()>* ThenSent;
+    // Leaving the edit only checks it (a voltage also shows its code); the button
+    // checks it the same way and sends it.
+    BindExit(*field.Edit, [this, field] {
+        const std::optional<std::uint16_t> mV = FEdits.Accept(LimitRow(field, field.ExitHandler));
+        if (mV && field.Code)
+            field.Code->setPosition(EstimatedCode(*mV, Output()));
+    });
+    field.Button->OnClick = [this, field] {
+        const NumberRow row = LimitRow(field, field.ButtonHandler);
+        const std::optional<std::uint16_t> mV = FEdits.Accept(row);
+        if (!mV)
+            return;
+        FEdits.Write(row.Register, *mV);
+        if (field.ThenSent && *field.ThenSent)
+            (*field.ThenSent)();
     };
-    const Limit limits[] = {
-        {"LoLimitAdvEditExit", "LoLimitVrDemoButtonClick", FControls.LoLimitAdvEdit, FControls.LoLimitVrDemoButton,
-         FRegisters.InputLow, nullptr},
-        {"HiLimitAdvEditExit", "HiLimitVrDemoButtonClick", FControls.HiLimitAdvEdit, FControls.HiLimitVrDemoButton,
-         FRegisters.InputHigh, &FFollowUps.InputHighSent},
-    };
-    for (const Limit& limit : limits) {
-        BindExit(*limit.Edit, [this, limit] { FEdits.Accept(InputLimit(limit.ExitHandler, limit.Edit, limit.First)); });
-        limit.Button->OnClick = [this, limit] {
-            const NumberRow row = InputLimit(limit.ButtonHandler, limit.Edit, limit.First);
-            const std::optional<std::uint16_t> mV = FEdits.Accept(row);
-            if (!mV)
-                return;
-            FEdits.Write(row.Register, *mV);
-            if (limit.ThenSent && *limit.ThenSent)
-                (*limit.ThenSent)();
-        };
-    }
-}
-
-void TCalibrationEditor::BindOutputVoltages()
-{
-    // Leaving a voltage edit estimates its code; its button sends the voltage.
-    struct Voltage {
-        const char* ExitHandler;
-        const char* ButtonHandler;
-        platform::Edit* Edit;
-        platform::Button* Button;
-        std::uint16_t First;
-        platform::UpDown* Code;
-        const std::function<void()>* ThenSent;
-    };
-    const Voltage voltages[] = {
-        {"LoVoltageAdvEditExit", "LoLimitVrButtonClick", FControls.LoVoltageAdvEdit, FControls.LoLimitVrButton,
-         FRegisters.OutputLow, FControls.LoCodeUpDown, nullptr},
-        {"HiVoltageAdvEditExit", "HiLimitVrButtonClick", FControls.HiVoltageAdvEdit, FControls.HiLimitVrButton,
-         FRegisters.OutputHigh, FControls.HiCodeUpDown, &FFollowUps.OutputHighSent},
-    };
-    for (const Voltage& voltage : voltages) {
-        BindExit(*voltage.Edit, [this, voltage] {
-            if (const std::optional<std::uint16_t> mV =
-                    FEdits.Accept(OutputVoltage(voltage.ExitHandler, voltage.Edit, voltage.First)))
-                voltage.Code->setPosition(EstimatedCode(*mV, Output()));
-        });
-        voltage.Button->OnClick = [this, voltage] {
-            const NumberRow row = OutputVoltage(voltage.ButtonHandler, voltage.Edit, voltage.First);
-            const std::optional<std::uint16_t> mV = FEdits.Accept(row);
-            if (!mV)
-                return;
-            FEdits.Write(row.Register, *mV);
-            if (voltage.ThenSent && *voltage.ThenSent)
-                (*voltage.ThenSent)();
-        };
-    }
 }
 
 void TCalibrationEditor::BindCodeSteps()

@@ -39,6 +39,15 @@ struct CalibrationControls {
     platform::Button* HiLimitVrButton;
 };
 
+// The controls of a console's window, which both consoles name alike.
+template <class F>
+CalibrationControls CalibrationControlsOf(F& form)
+{
+    return {&form.InputRadioGroup,    &form.LoLimitAdvEdit,   &form.HiLimitAdvEdit,   &form.LoLimitVrDemoButton,
+            &form.HiLimitVrDemoButton, &form.OutputRadioGroup, &form.LoVoltageAdvEdit, &form.HiVoltageAdvEdit,
+            &form.LoCodeUpDown,       &form.HiCodeUpDown,     &form.LoLimitVrButton,  &form.HiLimitVrButton};
+}
+
 // First registers, by the input or output chosen from 0.
 struct CalibrationRegisters {
     std::uint16_t InputLow;
@@ -85,12 +94,22 @@ public:
     void SetDefaults();
 
 private:
+    // A limit edit (input limit or output voltage) with the button that sends it to
+    // First + the input or output chosen; an output voltage also estimates its code.
+    struct LimitField {
+        const char* ExitHandler;
+        const char* ButtonHandler;
+        platform::Edit* Edit;
+        platform::Button* Button;
+        std::uint16_t First;
+        platform::UpDown* Code;                   // output voltages only
+        const std::function<void()>* ThenSent;    // the follow-up of a high limit
+    };
     int Input() const;
     int Output() const;
-    NumberRow InputLimit(const char* handler, platform::Edit* edit, std::uint16_t first) const;
-    NumberRow OutputVoltage(const char* handler, platform::Edit* edit, std::uint16_t first) const;
-    void BindInputLimits();
-    void BindOutputVoltages();
+    // The field's check as a row: 0 .. the chosen input's highest limit, or 0 .. 10000 mV.
+    NumberRow LimitRow(const LimitField& field, const char* handler) const;
+    void BindLimit(const LimitField& field);
     void BindCodeSteps();
 
     SettingEdits& FEdits;

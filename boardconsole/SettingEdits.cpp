@@ -169,6 +169,23 @@ const ColumnButton& SettingEdits::add(ColumnButton row)
     return kept;
 }
 
+void SettingEdits::add(const ModeColumn& column)
+{
+    for (std::size_t k = 0; k < column.A.size() && k < column.M.size(); ++k) {
+        const auto reg = static_cast<std::uint16_t>(column.First + k);
+        add(SwitchRow{column.AHandler, column.A[k], reg, 0, 1});
+        add(SwitchRow{column.MHandler, column.M[k], reg, 1, 0});
+    }
+    auto writeColumn = [this, first = column.First, a = column.A] {
+        std::vector<std::uint16_t> modes;
+        for (const platform::CheckBox* box : a)
+            modes.push_back(box->Checked() ? 0 : 1);
+        Write(first, modes, WriteFunction::Multiple);
+    };
+    add(ColumnButton{column.AButtonHandler, column.AButton, column.A, ColumnAction::Check, writeColumn});
+    add(ColumnButton{column.MButtonHandler, column.MButton, column.M, ColumnAction::Check, writeColumn});
+}
+
 std::optional<std::uint16_t> SettingEdits::Accept(const NumberRow& row)
 {
     std::optional<std::uint16_t> word;

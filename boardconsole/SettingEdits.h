@@ -15,6 +15,7 @@
 //   ListRow      drop-down list: a value looked up by the item index (or index + offset)
 //   TimeRow      "HH:MM" mask edit: minutes since midnight, also kept in a field
 //   ColumnButton a button that checks or inverts a column of boxes, then writes it
+//   ModeColumn   automatic/manual pairs, a register each, with the column's A and M buttons
 // A refused number gives the "Input range error!" box titled "Warning" and puts the
 // focus back into the field; text that is no number gives the platform's conversion
 // message in the application's error box. Nothing is written in either case.
@@ -191,6 +192,22 @@ struct ColumnButton {
     std::function<void()> Then;
 };
 
+// A column of automatic/manual pairs of boxes, one register per channel from First
+// (0 automatic, 1 manual). The pairs are exclusive and a checked box stays checked, so
+// a click on either box of a pair writes its channel's state. The A and M buttons
+// check their boxes, then write the whole column in one block (function 16).
+struct ModeColumn {
+    const char* AHandler;          // the A boxes' click, e.g. "IAnalogAdxfCheckBoxClick"
+    const char* MHandler;
+    std::vector<platform::CheckBox*> A;
+    std::vector<platform::CheckBox*> M;
+    std::uint16_t First;
+    const char* AButtonHandler;    // e.g. "IAnalogAButtonClick"
+    platform::Button* AButton;
+    const char* MButtonHandler;
+    platform::Button* MButton;
+};
+
 // ---------------------------------------------------------------------------------
 // The generic handlers
 
@@ -211,6 +228,7 @@ public:
     const ListRow& add(ListRow row);
     const TimeRow& add(TimeRow row);
     const ColumnButton& add(ColumnButton row);
+    void add(const ModeColumn& column);
     template <class Row>
     void add(std::initializer_list<Row> rows)
     {

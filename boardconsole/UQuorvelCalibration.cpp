@@ -53,9 +53,7 @@ void TForm1::BuildCalibrationTab()
     FEdits.add(SwitchRow{"CalibrationdxfCheckBoxClick", &CalibrationdxfCheckBox, 247});
     FCalibration = std::make_unique<TCalibrationEditor>(
         FEdits,
-        CalibrationControls{&InputRadioGroup, &LoLimitAdvEdit, &HiLimitAdvEdit, &LoLimitVrDemoButton,
-                            &HiLimitVrDemoButton, &OutputRadioGroup, &LoVoltageAdvEdit, &HiVoltageAdvEdit,
-                            &LoCodeUpDown, &HiCodeUpDown, &LoLimitVrButton, &HiLimitVrButton},
+        CalibrationControlsOf(*this),
         CalibrationRegisters{214, 220, 240, 226, 233},
         InputLimitTables{InputLimitMax, InputLowDefaults, InputHighDefaults}, [this] { return FConnected; },
         CalibrationFollowUps{nullptr, [this] { RequestCalibrationStatus(); }});

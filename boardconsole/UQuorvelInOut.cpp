@@ -191,18 +191,12 @@ void TForm1::BuildInOutTab()
     for (std::size_t k = 0; k < simTimes.size(); ++k)
         FEdits.add(NumberRow{"SimTAdvEditExit", simTimes[k], static_cast<std::uint16_t>(152 + k), Whole(10, 60000, 10)});
 
-    // The mode of an analog row: 0 automatic, 1 manual. The pair is exclusive and a
-    // checked box stays checked, so every click sends the row's state.
-    for (std::size_t k = 0; k < analogIn.size(); ++k) {
-        const auto reg = static_cast<std::uint16_t>(187 + k);
-        FEdits.add(SwitchRow{"IAnalogAdxfCheckBoxClick", analogInA[k], reg, 0, 1});
-        FEdits.add(SwitchRow{"IAnalogMdxfCheckBoxClick", analogInM[k], reg, 1, 0});
-    }
-    for (std::size_t k = 0; k < analogOut.size(); ++k) {
-        const auto reg = static_cast<std::uint16_t>(155 + k);
-        FEdits.add(SwitchRow{"OAnalogAdxfCheckBoxClick", analogOutA[k], reg, 0, 1});
-        FEdits.add(SwitchRow{"OAnalogMdxfCheckBoxClick", analogOutM[k], reg, 1, 0});
-    }
+    // The automatic/manual pairs of the analog rows with their "A"/"M" buttons.
+    FEdits.add(ModeColumn{"IAnalogAdxfCheckBoxClick", "IAnalogMdxfCheckBoxClick", Boxes(analogInA), Boxes(analogInM),
+                          187, "IAnalogAButtonClick", &IAnalogAButton, "IAnalogMButtonClick", &IAnalogMButton});
+    FEdits.add(ModeColumn{"OAnalogAdxfCheckBoxClick", "OAnalogMdxfCheckBoxClick", Boxes(analogOutA),
+                          Boxes(analogOutM), 155, "OAnalogAButtonClick", &OAnalogAButton, "OAnalogMButtonClick",
+                          &OAnalogMButton});
 
     // Digital rows and inversion: one bit each (the boxes' Tags), the whole mask
     // written; a mode bit is set when the row's "A" box is not checked (manual).
@@ -225,27 +219,10 @@ void TForm1::BuildInOutTab()
     // Item "0" is no alarm output (-1); item n is output n - 1.
     FEdits.add(ListRow{"AlarmOutputColumnComboBoxChange", &AlarmOutputColumnComboBox, 264, {}, -1});
 
-    // The "A"/"M" buttons check their column's boxes from code (no box writes on its
-    // own), then the analog groups write their block of modes with function 16, the
-    // digital groups their mode mask.
-    auto analogModes = [this](std::uint16_t first, std::vector<platform::CheckBox*> aBoxes) {
-        return [this, first, aBoxes] {
-            std::vector<std::uint16_t> modes;
-            for (const platform::CheckBox* a : aBoxes)
-                modes.push_back(a->Checked() ? 0 : 1);
-            FEdits.Write(first, modes, WriteFunction::Multiple);
-        };
-    };
+    // The digital groups' "A"/"M" buttons check their column's boxes from code (no box
+    // writes on its own), then write the mode mask once.
     auto digitalModes = [this](const MaskRow* mask) { return [this, mask] { FEdits.MaskClick(*mask); }; };
     FEdits.add({
-        ColumnButton{"IAnalogAButtonClick", &IAnalogAButton, Boxes(analogInA), ColumnAction::Check,
-                     analogModes(187, Boxes(analogInA))},
-        ColumnButton{"IAnalogMButtonClick", &IAnalogMButton, Boxes(analogInM), ColumnAction::Check,
-                     analogModes(187, Boxes(analogInA))},
-        ColumnButton{"OAnalogAButtonClick", &OAnalogAButton, Boxes(analogOutA), ColumnAction::Check,
-                     analogModes(155, Boxes(analogOutA))},
-        ColumnButton{"OAnalogMButtonClick", &OAnalogMButton, Boxes(analogOutM), ColumnAction::Check,
-                     analogModes(155, Boxes(analogOutA))},
         ColumnButton{"IDigitalAButtonClick", &IDigitalAButton, Boxes(digitalInA), ColumnAction::Check,
                      digitalModes(&digitalInModeMask)},
         ColumnButton{"IDigitalMButtonClick", &IDigitalMButton, Boxes(digitalInM), ColumnAction::Check,

@@ -140,9 +140,7 @@ void TForm1::BuildCalibrationEdits()
     // are shown as the radio groups start on them.
     FCalibration = std::make_unique<TCalibrationEditor>(
         FEdits,
-        CalibrationControls{&InputRadioGroup, &LoLimitAdvEdit, &HiLimitAdvEdit, &LoLimitVrDemoButton,
-                            &HiLimitVrDemoButton, &OutputRadioGroup, &LoVoltageAdvEdit, &HiVoltageAdvEdit,
-                            &LoCodeUpDown, &HiCodeUpDown, &LoLimitVrButton, &HiLimitVrButton},
+        CalibrationControlsOf(*this),
         CalibrationRegisters{1288, 1296, 1319, 1324, 1329},
         InputLimitTables{InputLimitMax, InputLowDefaults, InputHighDefaults}, [this] { return FConnected; },
         CalibrationFollowUps{[this] { RequestInputCalibrationStatus(); },

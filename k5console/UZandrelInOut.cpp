@@ -153,18 +153,14 @@ void TForm1::BuildInOutEdits()
         FEdits.add(NumberRow{"OAnalogAdvEditExit", FOAnalogEdits[tag], static_cast<std::uint16_t>(805 + tag),
                              Decimal(AnalogOutputMin[tag], AnalogOutputMax[tag], OutputScale(tag))});
 
-    // An analog channel's A/M word: 0 automatic, 1 manual. The pair is exclusive and a
-    // checked box stays checked, so every click sends the channel's state.
-    for (std::size_t tag = 0; tag < FIAnalogABoxes.size(); ++tag) {
-        const auto reg = static_cast<std::uint16_t>(795 + tag);
-        FEdits.add(SwitchRow{"IAnalogAdxfCheckBoxClick", FIAnalogABoxes[tag], reg, 0, 1});
-        FEdits.add(SwitchRow{"IAnalogMdxfCheckBoxClick", FIAnalogMBoxes[tag], reg, 1, 0});
-    }
-    for (std::size_t tag = 0; tag < FOAnalogABoxes.size(); ++tag) {
-        const auto reg = static_cast<std::uint16_t>(813 + tag);
-        FEdits.add(SwitchRow{"OAnalogAdxfCheckBoxClick", FOAnalogABoxes[tag], reg, 0, 1});
-        FEdits.add(SwitchRow{"OAnalogMdxfCheckBoxClick", FOAnalogMBoxes[tag], reg, 1, 0});
-    }
+    // An analog channel's A/M word: 0 automatic, 1 manual; the A and M buttons write
+    // their column in one block.
+    FEdits.add(ModeColumn{"IAnalogAdxfCheckBoxClick", "IAnalogMdxfCheckBoxClick", Boxes(FIAnalogABoxes),
+                          Boxes(FIAnalogMBoxes), 795, "IAnalogAButtonClick", &IAnalogAButton, "IAnalogMButtonClick",
+                          &IAnalogMButton});
+    FEdits.add(ModeColumn{"OAnalogAdxfCheckBoxClick", "OAnalogMdxfCheckBoxClick", Boxes(FOAnalogABoxes),
+                          Boxes(FOAnalogMBoxes), 813, "OAnalogAButtonClick", &OAnalogAButton, "OAnalogMButtonClick",
+                          &OAnalogMButton});
 
     // Digital words: the bits of a column's boxes (their Tags), the whole word written.
     // An A/M bit is set while its channel is automatic (the A box checked).
@@ -195,23 +191,10 @@ void TForm1::BuildInOutEdits()
     // Item "0" is no alarm output (-1); item n is output n - 1.
     FEdits.add(ListRow{"AlarmOutputColumnComboBoxChange", &AlarmOutputColumnComboBox, 831, {}, -1});
 
-    // The column buttons set their boxes from code (no box writes on its own), then
-    // write the column once: the analog A/M words in one block, a digital word whole.
-    auto analogModes = [this](std::uint16_t first, std::size_t count, std::uint16_t mode) {
-        return [this, first, count, mode] {
-            FEdits.Write(first, std::vector<std::uint16_t>(count, mode), WriteFunction::Multiple);
-        };
-    };
+    // The digital columns' buttons set their boxes from code (no box writes on its
+    // own), then write the column's word once.
     auto word = [this](const MaskRow& row) { return [this, &row] { FEdits.MaskClick(row); }; };
     FEdits.add({
-        ColumnButton{"IAnalogAButtonClick", &IAnalogAButton, Boxes(FIAnalogABoxes), ColumnAction::Check,
-                     analogModes(795, FIAnalogABoxes.size(), 0)},
-        ColumnButton{"IAnalogMButtonClick", &IAnalogMButton, Boxes(FIAnalogMBoxes), ColumnAction::Check,
-                     analogModes(795, FIAnalogMBoxes.size(), 1)},
-        ColumnButton{"OAnalogAButtonClick", &OAnalogAButton, Boxes(FOAnalogABoxes), ColumnAction::Check,
-                     analogModes(813, FOAnalogABoxes.size(), 0)},
-        ColumnButton{"OAnalogMButtonClick", &OAnalogMButton, Boxes(FOAnalogMBoxes), ColumnAction::Check,
-                     analogModes(813, FOAnalogMBoxes.size(), 1)},
         ColumnButton{"IDigitalIButtonClick", &IDigitalIButton, Boxes(FIDigitalIBoxes), ColumnAction::Invert,
                      word(inputInversion)},
         ColumnButton{"IDigitalAButtonClick", &IDigitalAButton, Boxes(FIDigitalABoxes), ColumnAction::Check,

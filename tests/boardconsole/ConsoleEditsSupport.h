@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,9 +46,33 @@ inline WriteRequest Multiple(std::uint16_t first, std::vector<std::uint16_t> val
     return {16, first, std::move(values)};
 }
 
+// One operator action and what the board hears of it: the writes, in order, or
+// nothing and the "Input range error!" box with the focus back in refusedIn; then
+// anything else to look at.
+struct EditCase {
+    const char* what;
+    std::function<void()> act;
+    std::vector<WriteRequest> writes;
+    platform::Control* refusedIn = nullptr;
+    std::function<void()> after = {};
+};
+
 template <class Base>
 class ConsoleEdits : public Base {
 protected:
+    // Each case as one action from a clean start, its writes and refusal checked.
+    void run(std::span<const EditCase> cases)
+    {
+        for (const EditCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            act(c.act);
+            EXPECT_EQ(requestsLogged(), c.writes);
+            expectRefusedIn(c.refusedIn);
+            if (c.after)
+                c.after();
+        }
+    }
+
     // One operator action from a clean start: the focus nowhere, the request log and
     // the dialogs cleared; the board has answered everything when it returns.
     void act(const std::function<void()>& action)
@@ -110,6 +136,14 @@ inline void choose(platform::ComboBox& list, int item)
 {
     list.setItemIndex(item == 0 ? 1 : 0);
     list.selectItem(item);
+}
+// Exactly these boxes of the column checked (from code, as a read would leave them).
+inline void checkOnly(const std::vector<platform::CheckBox*>& column, std::initializer_list<platform::CheckBox*> checked)
+{
+    for (platform::CheckBox* box : column)
+        box->setChecked(false);
+    for (platform::CheckBox* box : checked)
+        box->setChecked(true);
 }
 
 } // namespace consoletest

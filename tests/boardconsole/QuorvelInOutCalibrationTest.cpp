@@ -8,6 +8,7 @@
 #include <vector>
 
 using namespace quorveltest;
+using consoletest::checkOnly;
 
 namespace {
 
@@ -18,14 +19,6 @@ bool allChecked(const std::array<platform::CheckBox*, N>& boxes)
         if (!box->Checked())
             return false;
     return true;
-}
-
-void checkOnly(std::initializer_list<platform::CheckBox*> all, std::initializer_list<platform::CheckBox*> checked)
-{
-    for (platform::CheckBox* box : all)
-        box->setChecked(false);
-    for (platform::CheckBox* box : checked)
-        box->setChecked(true);
 }
 
 } // namespace
@@ -64,13 +57,7 @@ TEST_F(QuorvelTabs, EveryInOutAndCalibrationControlWritesItsRegister)
         };
     };
 
-    const struct {
-        const char* what;
-        std::function<void()> act;
-        std::vector<WriteRequest> writes;          // nothing, when refused
-        platform::Control* refusedIn = nullptr;    // "Input range error!" and the focus back here
-        std::function<void()> after = {};
-    } cases[] = {
+    const consoletest::EditCase cases[] = {
         // Manual analog values.
         {"input 1 at its foot", [&] { enter(f.IAnalog1AdvEdit, "-30.0"); }, {Single(181, 65536 - 3000)}},
         {"input 1 below", [&] { enter(f.IAnalog1AdvEdit, "-30.1"); }, {}, &f.IAnalog1AdvEdit},
@@ -233,14 +220,7 @@ TEST_F(QuorvelTabs, EveryInOutAndCalibrationControlWritesItsRegister)
          }},
     };
     visit(f.CalibrationTabSheet);   // the status LEDs as the board has them
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        act(c.act);
-        EXPECT_EQ(requestsLogged(), c.writes);
-        expectRefusedIn(c.refusedIn);
-        if (c.after)
-            c.after();
-    }
+    run(cases);
 
     // The board keeps what was written: the tab reads it back.
     f.IAnalog1AdvEdit.setText("0");

@@ -1,37 +1,27 @@
 #pragma once
 // What the tests of the Zandrel window's commissioning controls share (the In/Out,
 // Ventilation and Calibration pages, the board identification, the clock and
-// Start/Stop): the window connected to the K5 simulator over Modbus TCP, a page
-// brought to the front with its replies in, and a table of operator actions each with
-// the writes the controller must hear (or the field that refuses it).
+// Start/Stop): the window connected to the K5 simulator over Modbus TCP and a page
+// brought to the front with its replies in; the tables of operator actions are the
+// setting-page helpers both consoles share (ConsoleEditsSupport.h).
 
 #include "ConsoleEditsSupport.h"
 #include "ZandrelTestSupport.h"
 
 #include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
 namespace zandreltest {
 
+using consoletest::checkOnly;
 using consoletest::choose;
 using consoletest::clickTo;
+using consoletest::EditCase;
 using consoletest::enter;
 using consoletest::Multiple;
 using consoletest::Single;
 using consoletest::WriteRequest;
-
-// One operator action and what the controller hears of it: the writes, in order, or
-// nothing and the "Input range error!" box with the focus back in refusedIn; then
-// anything else to look at.
-struct EditCase {
-    const char* what;
-    std::function<void()> act;
-    std::vector<WriteRequest> writes;
-    platform::Control* refusedIn = nullptr;
-    std::function<void()> after = {};
-};
 
 class ZandrelCommissioning : public consoletest::ConsoleEdits<ZandrelSimFixture> {
 protected:
@@ -49,18 +39,6 @@ protected:
         form->MainPageControl.setActivePage(&form->InputsOutputsTabSheet);
         form->MainPageControl.selectPage(page);
         settle();
-    }
-
-    void run(std::span<const EditCase> cases)
-    {
-        for (const EditCase& c : cases) {
-            SCOPED_TRACE(c.what);
-            act(c.act);
-            EXPECT_EQ(requestsLogged(), c.writes);
-            expectRefusedIn(c.refusedIn);
-            if (c.after)
-                c.after();
-        }
     }
 
     // Text put into a field as it is left: what typing cannot give (a sign in an

@@ -6,19 +6,6 @@
 
 using namespace zandreltest;
 
-namespace {
-
-// Exactly these boxes of the column checked (from code, as a read would leave them).
-void checkOnly(const std::vector<platform::CheckBox*>& column, std::initializer_list<platform::CheckBox*> checked)
-{
-    for (platform::CheckBox* box : column)
-        box->setChecked(false);
-    for (platform::CheckBox* box : checked)
-        box->setChecked(true);
-}
-
-} // namespace
-
 TEST_F(ZandrelCommissioning, EveryInOutControlWritesItsRegister)
 {
     TestForm& f = connectTo("127.0.0.210");
