@@ -63,7 +63,7 @@ void TForm1::BuildCalibrationPage()
     SetTags({&Coef9AdvEdit, &Coef10AdvEdit});
 
     for (platform::UpDown* u : {&LoCodeUpDown, &HiCodeUpDown})
-        u->Associate()->setWidth(44);
+        u->Associate()->setWidth(52);
     for (platform::Button* b : {&LoLimitVrDemoButton, &HiLimitVrDemoButton, &LoLimitVrButton, &HiLimitVrButton})
         b->setWidth(70);
 

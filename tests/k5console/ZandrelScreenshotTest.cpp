@@ -139,3 +139,50 @@ TEST_F(ZandrelScreenshot, EveryParameterPageAfterARead)
     EXPECT_TRUE(dialogs.messages().empty());
     simulator.stop();
 }
+
+TEST_F(ZandrelScreenshot, CommissioningControlsInUse)
+{
+    // A board without the remote-control registers: the Ventilation page shows those
+    // controls disabled; the Calibration page with a 15-bit output chosen and a code
+    // stepped; the In/Out page with channels in manual.
+    sim::Simulator simulator;
+    simulator.install<sim::K5Board>(sim::K5Options{.version = 2010});
+    serveTcp(simulator, 160);
+
+    zandrel::TForm1& form = zandrel::CreateZandrelForms(app);
+    app.destroyForm(*zandrel::Info);
+    form.Show();
+    QWidget* window = view.windowOf(form);
+    ASSERT_NE(window, nullptr);
+    form.ConnectVrButton.click();
+    ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
+    auto settled = [&] { return loop.runUntil([&] { return form.ModbusClient()->StackCount() == 0; }, 5000); };
+
+    form.MainPageControl.selectPage(form.VentilationTabSheet);
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(form.KitchenHooddxfCheckBox.Enabled());
+    lookAt(window, "zandrel_ventilation_without_remote.png", form);
+
+    form.MainPageControl.selectPage(form.CalibrationTabSheet);
+    ASSERT_TRUE(settled());
+    form.OutputRadioGroup.selectItem(3);
+    form.HiVoltageAdvEdit.focus();
+    form.HiVoltageAdvEdit.type("10000");
+    form.HiVoltageAdvEdit.leave();
+    form.HiCodeUpDown.stepDown();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(form.HiCodeAdvEdit.Text(), "32766");
+    lookAt(window, "zandrel_calibration_aout4.png", form);
+
+    form.MainPageControl.selectPage(form.InOutTabSheet);
+    ASSERT_TRUE(settled());
+    form.IAnalogMButton.click();
+    form.ODigitalIButton.click();
+    ASSERT_TRUE(settled());
+    lookAt(window, "zandrel_inout_manual.png", form);
+
+    form.ConnectVrButton.click();
+    loop.runUntil([&] { return form.ConnectVrButton.Caption() == "Connect"; }, 3000);
+    EXPECT_TRUE(dialogs.messages().empty());
+    simulator.stop();
+}
