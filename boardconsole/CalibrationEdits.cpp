@@ -95,8 +95,9 @@ NumberRow TCalibrationEditor::LimitRow(const LimitField& field, const char* hand
 
 void TCalibrationEditor::BindLimit(const LimitField& field)
 {
-    // Leaving the edit only checks it (a voltage also shows its code); the button
-    // checks it the same way and sends it.
+    // Leaving the edit, or Enter in it (LoLimitAdvEditKeyPress, HiLimitAdvEditKeyPress,
+    // LoVoltageAdvEditKeyPress, HiVoltageAdvEditKeyPress), only checks it (a voltage
+    // also shows its code); the button checks it the same way and sends it.
     BindExit(*field.Edit, [this, field] {
         const std::optional<std::uint16_t> mV = FEdits.Accept(LimitRow(field, field.ExitHandler));
         if (mV && field.Code)

@@ -16,7 +16,7 @@ const char* const InputUnits[10] = {DegreesCelsius, DegreesCelsius, DegreesCelsi
 const char* const OutputUnits[8] = {"V", "V", "V", "V", "V", "%", "%", "%"};
 
 // The manual values' bounds by the edit's Tag: inputs in °C (1 .. 4), V (5 .. 8) and %
-// (9, 10); outputs in V (1 .. 5) and % (6 .. 8), sent in tenths.
+// (9, 10), sent in hundredths; outputs in V (1 .. 5, hundredths) and % (6 .. 8, tenths).
 constexpr std::array<double, 10> AnalogInputMin = {-30, -30, -30, -30, 0, 0, 0, 0, 0, 0};
 constexpr std::array<double, 10> AnalogInputMax = {75, 75, 75, 75, 10, 10, 10, 10, 100, 100};
 constexpr std::array<double, 8> AnalogOutputMin = {0, 0, 0, 0, 0, 0, 0, 0};
