@@ -4,6 +4,7 @@
 // send nothing and keep the focus in the field, and Enter that checks and writes while
 // the focus stays.
 
+#include "OperatorActions.h"
 #include "ZandrelTestSupport.h"
 
 #include <functional>
@@ -12,36 +13,11 @@
 #include <utility>
 
 using namespace zandreltest;
+using namespace consoletest;
 
 namespace {
 
 using Written = std::pair<std::uint16_t, std::uint16_t>;   // register, value (function 6)
-
-// The operator's actions on the controls.
-void enter(platform::Edit& edit, const std::string& text)
-{
-    edit.focus();
-    edit.type(text);
-    edit.leave();
-}
-// A text no typing could give (longer than the field or with a sign it refuses), as a
-// decoder or a paste could leave it; then the operator leaves the field.
-void put(platform::Edit& edit, const std::string& text)
-{
-    edit.focus();
-    edit.setText(text);
-    edit.leave();
-}
-void clickTo(platform::CheckBox& box, bool before)
-{
-    box.setChecked(before);
-    box.click();
-}
-void choose(platform::ComboBox& list, int item)
-{
-    list.setItemIndex(item == 0 ? 1 : 0);
-    list.selectItem(item);
-}
 
 struct Case {
     const char* what;
