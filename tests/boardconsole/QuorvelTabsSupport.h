@@ -3,6 +3,7 @@
 // board simulator over Modbus TCP, a tab brought to the front with its replies in,
 // the requests the board heard, and the operator's actions on the controls.
 
+#include "OperatorActions.h"
 #include "QuorvelSimSupport.h"
 
 #include <functional>
@@ -109,29 +110,9 @@ protected:
 };
 
 // Operator actions.
-inline void enter(platform::Edit& edit, const std::string& text)
-{
-    edit.focus();
-    edit.type(text);
-    edit.leave();
-}
-inline void stepFrom(platform::UpDown& upDown, int position, bool up)
-{
-    upDown.setPosition(position);
-    if (up)
-        upDown.stepUp();
-    else
-        upDown.stepDown();
-}
-inline void clickTo(platform::CheckBox& box, bool before)
-{
-    box.setChecked(before);
-    box.click();
-}
-inline void choose(platform::ComboBox& list, int item)
-{
-    list.setItemIndex(item == 0 ? 1 : 0);
-    list.selectItem(item);
-}
+using consoletest::choose;
+using consoletest::clickTo;
+using consoletest::enter;
+using consoletest::stepFrom;
 
 } // namespace quorveltest
