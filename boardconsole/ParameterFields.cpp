@@ -106,7 +106,8 @@ ItemBinding RegisterFields(std::vector<RegisterField> fields)
                 for (std::size_t k = 0; k < shared->size(); ++k)
                     values[k] = (*shared)[k].Take(values[k]);
             },
-            registers};
+            registers,
+            [shared](std::size_t k, std::int16_t current) { return shared->at(k).Take(current); }};
 }
 
 ItemBinding One(RegisterField field)

@@ -68,6 +68,10 @@ struct ItemBinding {
     std::function<void(const std::int16_t* values)> Apply;
     std::function<void(std::int16_t* values)> Collect;
     std::int32_t Registers = 0;
+    // Register k alone, taken from its own control (given its current value), so that
+    // a field that writes one register of a longer item does not depend on the texts
+    // of the item's other fields. Empty for items not made of one field per register.
+    std::function<std::int16_t(std::size_t k, std::int16_t current)> CollectAt = {};
 };
 // An item of one register per field, in register order.
 ItemBinding RegisterFields(std::vector<RegisterField> fields);

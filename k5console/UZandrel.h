@@ -37,6 +37,7 @@
 #include "boardconsole/WeekSchedule.h"
 #include "boardconsole/WeekdayNames.h"
 #include "k5console/StatusDecoder.h"
+#include "k5console/UZandrelEdits.h"
 #include "platform/controls/Controls.h"
 
 #include <array>
@@ -44,6 +45,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -143,6 +145,9 @@ public:
     // Reads what the visible page shows (runs on a page change and on every connect).
     // The live pages are filled by the poll and read nothing here.
     void MainPageControlChange() override;
+    // Enter in a validated edit of the parameter pages runs the edit's own exit
+    // handler (its check and write) while the focus stays; other keys pass unchanged.
+    void AdvEditKeyPress(platform::Control& Sender, char& Key);
 
     // --- poll and its reply handlers ---------------------------------------------
     void PollLiveValues() override;
@@ -317,6 +322,17 @@ private:
     void BuildParameterBindings();
     // Sends the reads of a page's plan.
     void IssueRead(const PageRead& read);
+    // The parameter item (row of the binding table) that holds a register, and the
+    // register's index in it.
+    struct ItemRegister {
+        std::size_t Item;
+        std::size_t Index;
+    };
+    std::optional<ItemRegister> FindItemRegister(std::uint16_t reg) const;
+    // The register's word as its item's Collect makes it of the controls now (0 for a
+    // register that no item holds); a text that is no number throws EConvertError.
+    std::int16_t CollectRegister(std::uint16_t reg);
+    ItemRegisters ParameterItemRegisters();
     // Every binding row whose registers lie in the block read from `first` gets its
     // registers from the reply (pMsg at its function code): the common part of the
     // page decoders. A reply shorter than the block shows nothing.
@@ -370,6 +386,9 @@ private:
     // The write rows of every page and their generic handlers; declared before the
     // controls whose events call them.
     boardconsole::SettingEdits FEdits{app(), boardconsole::WriteThrough(Link())};
+    // The K5 families on those rows: most fields write their parameter item's Collect word.
+    ItemEdits FItemEdits{app(), FEdits, ParameterItemRegisters(),
+                         [this](platform::Control& Sender, char& Key) { AdvEditKeyPress(Sender, Key); }};
     std::unique_ptr<boardconsole::TScheduleEditor> FSchedule;
     std::unique_ptr<boardconsole::TCalibrationEditor> FCalibration;
     std::vector<PagePlan> FPagePlans;

@@ -147,25 +147,29 @@ void TForm1::BuildCalibrationEdits()
                              [this] { RequestOutputCalibrationStatus(); }});
     FCalibration->SetDefaults();
 
-    // Inputs 9 and 10: Plim (Pa), Qmax (m³/h), offset (Pa) and coefficient, register
-    // base + Tag. The whole number typed is checked before it is cut to 16 bits.
+    // Inputs 9 and 10 (register base + Tag): the whole number typed is checked before
+    // any cut to 16 bits. Plim, Qmax and the coefficient write their item's word; the
+    // offset, which no item holds, the number itself.
     struct PressureRow {
         const char* Handler;
         std::array<platform::Edit*, 2> Edits;
         std::uint16_t First;
-        NumberRule Rule;
+        NumberRule Check;
     };
     const PressureRow pressureRows[] = {
-        {"PlimAdvEditExit", {&Plim9AdvEdit, &Plim10AdvEdit}, 1304, Whole(0, 10000)},
-        {"PmaxAdvEditExit", {&Pmax9AdvEdit, &Pmax10AdvEdit}, 1306, Whole(0, 65535)},
-        {"OffsetAdvEditExit", {&Offset9AdvEdit, &Offset10AdvEdit}, 1308, Whole(-100, 100)},
-        {"CoefAdvEditExit", {&Coef9AdvEdit, &Coef10AdvEdit}, 1312, Whole(1, 1233)},
+        {"PlimAdvEditExit", {&Plim9AdvEdit, &Plim10AdvEdit}, 1304, WholeNumber(0, 10000)},
+        {"PmaxAdvEditExit", {&Pmax9AdvEdit, &Pmax10AdvEdit}, 1306, WholeNumber(0, 65535)},
+        {"CoefAdvEditExit", {&Coef9AdvEdit, &Coef10AdvEdit}, 1312, WholeNumber(1, 1233)},
     };
     for (const PressureRow& row : pressureRows)
         for (platform::Edit* edit : row.Edits)
-            FEdits.add(NumberRow{row.Handler, edit, static_cast<std::uint16_t>(row.First + edit->Tag()), row.Rule});
+            FItemEdits.add(
+                ItemNumberRow{row.Handler, edit, static_cast<std::uint16_t>(row.First + edit->Tag()), row.Check});
+    for (platform::Edit* edit : {&Offset9AdvEdit, &Offset10AdvEdit})
+        FItemEdits.add(NumberRow{"OffsetAdvEditExit", edit, static_cast<std::uint16_t>(1308 + edit->Tag()),
+                                 WholeNumber(-100, 100)});
 
-    FEdits.add(SwitchRow{"CalibrationdxfCheckBoxClick", &CalibrationdxfCheckBox, 1334});
+    FItemEdits.add(SwitchRow{"CalibrationdxfCheckBoxClick", &CalibrationdxfCheckBox, 1334});
 }
 
 } // namespace zandrel

@@ -33,8 +33,31 @@ void TForm1::DecodeCascadePage(TModbusClient*, std::uint8_t, const std::uint8_t*
 
 void TForm1::BuildCascadeEdits()
 {
-    // The page's writes: rows of FEdits (boardconsole/SettingEdits.h), one per control
-    // or family, each with its register, check and encoding.
+    FItemEdits.add({
+        ItemNumberRow{"RegulationTempDiffAdvEditExit", &RegulationTempDiffAdvEdit, 769, Number(0, 5)},
+        ItemNumberRow{"RoomAirAdvEditExit", &RoomAirAdvEdit, 770, Number(10, 55)},
+        ItemNumberRow{"SupplyAirMinLimitAdvEditExit", &SupplyAirMinLimitAdvEdit, 772, Number(0, 50)},
+        ItemNumberRow{"SupplyAirMaxLimitAdvEditExit", &SupplyAirMaxLimitAdvEdit, 773, Number(0, 55)},
+        ItemNumberRow{"MaximumDiffAdvEditExit", &MaximumDiffAdvEdit, 774, Number(0, 30)},
+        // The period is a whole number of seconds like the other periods, unscaled.
+        ItemNumberRow{"WCCascPeriodAdvEditExit", &WCCascPeriodAdvEdit, 775, WholeNumber(1, 255)},
+        ItemNumberRow{"WCCascSPWAdvEditExit", &WCCascSPWAdvEdit, 776, Number(0, 1)},
+        ItemNumberRow{"WCCascKpAdvEditExit", &WCCascKpAdvEdit, 777, Number(0, 20)},
+        ItemNumberRow{"WCCascKiAdvEditExit", &WCCascKiAdvEdit, 778, Number(0, 655)},
+    });
+    FItemEdits.add({
+        ItemChangeRow{"RegulationModeColumnComboBoxChange", {&RegulationModeColumnComboBox}, 768},
+        ItemChangeRow{"RoomSensorNoColumnComboBoxChange", {&RoomSensorNoColumnComboBox}, 771},
+        ItemChangeRow{"RcEnableddxfCheckBoxClick", {&RcEnableddxfCheckBox}, 779},
+        ItemChangeRow{"RcStopFandxfCheckBoxClick", {&RcStopFandxfCheckBox}, 780},
+        ItemChangeRow{"RcStopRotordxfCheckBoxClick", {&RcStopRotordxfCheckBox}, 781},
+        ItemChangeRow{"RecycleActivedxfCheckBoxClick", {&RecycleActivedxfCheckBox}, 782},
+    });
+    // A time of day kept in its field (what a parameter set collects), then written.
+    FItemEdits.add({
+        TimeRow{"RecycleStartAdvMaskEditExit", &RecycleStartAdvMaskEdit, 783, &FRecycleStart},
+        TimeRow{"RecycleStopAdvMaskEditExit", &RecycleStopAdvMaskEdit, 784, &FRecycleStop},
+    });
 }
 
 } // namespace zandrel

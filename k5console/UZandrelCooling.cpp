@@ -34,8 +34,20 @@ void TForm1::DecodeCoolingPage(TModbusClient*, std::uint8_t, const std::uint8_t*
 
 void TForm1::BuildCoolingEdits()
 {
-    // The page's writes: rows of FEdits (boardconsole/SettingEdits.h), one per control
-    // or family, each with its register, check and encoding.
+    FItemEdits.add({
+        ItemNumberRow{"WCPeriodAdvEditExit", &WCPeriodAdvEdit, 601, WholeNumber(1, 255)},
+        ItemNumberRow{"WCPISPWAdvEditExit", &WCPISPWAdvEdit, 603, Number(0, 1)},
+        ItemNumberRow{"WCPIKpAdvEditExit", &WCPIKpAdvEdit, 604, Number(0, 20)},
+        ItemNumberRow{"WCPIKiAdvEditExit", &WCPIKiAdvEdit, 605, Number(0, 655)},
+    });
+    // The DX switching time (609) is read but never shown, so never written from here.
+    FItemEdits.add({
+        ItemChangeRow{"WCModedxfCheckBoxClick", {&WCNonedxfCheckBox, &WCPIdxfCheckBox}, 600},
+        ItemChangeRow{"WCOutputColumnComboBoxChange", {&WCOutputColumnComboBox}, 602},
+        ItemChangeRow{"ECModedxfCheckBoxClick", {&ECNonedxfCheckBox, &ECOndxfCheckBox}, 606},
+        ItemChangeRow{"ECOutputColumnComboBoxChange", {&ECOutput1ColumnComboBox}, 607},
+        ItemChangeRow{"ECOutputColumnComboBoxChange", {&ECOutput2ColumnComboBox}, 608},
+    });
 }
 
 } // namespace zandrel

@@ -47,8 +47,42 @@ void TForm1::DecodeHeatingPage(TModbusClient*, std::uint8_t, const std::uint8_t*
 
 void TForm1::BuildHeatingEdits()
 {
-    // The page's writes: rows of FEdits (boardconsole/SettingEdits.h), one per control
-    // or family, each with its register, check and encoding.
+    FItemEdits.add({
+        ItemNumberRow{"WHPeriodAdvEditExit", &WHPeriodAdvEdit, 579, WholeNumber(1, 255)},
+        ItemNumberRow{"UOffAdvEditExit", &UOffAdvEdit, 581, Number(0, 10)},
+        ItemNumberRow{"WHPISPWAdvEditExit", &WHPISPWAdvEdit, 582, Number(0, 1)},
+        ItemNumberRow{"WHPIKpAdvEditExit", &WHPIKpAdvEdit, 583, Number(0, 20)},
+        ItemNumberRow{"WHPIKiAdvEditExit", &WHPIKiAdvEdit, 584, Number(0, 655)},
+        ItemNumberRow{"EHPeriodAdvEditExit", &EHPeriodAdvEdit, 586, WholeNumber(1, 255)},
+        ItemNumberRow{"EHPISPWAdvEditExit", &EHPISPWAdvEdit, 587, Number(0, 1)},
+        ItemNumberRow{"EHPIKpAdvEditExit", &EHPIKpAdvEdit, 588, Number(0, 20)},
+        ItemNumberRow{"EHPIKiAdvEditExit", &EHPIKiAdvEdit, 589, Number(0, 655)},
+        // Each power edit writes its own element of the item.
+        ItemNumberRow{"PowerAdvEditExit", &Power1AdvEdit, 591, WholeNumber(0, 100)},
+        ItemNumberRow{"PowerAdvEditExit", &Power2AdvEdit, 592, WholeNumber(0, 100)},
+        ItemNumberRow{"PowerAdvEditExit", &Power3AdvEdit, 593, WholeNumber(0, 100)},
+    });
+    FItemEdits.add({
+        ItemChangeRow{"WHModedxfCheckBoxClick", {&WHNonedxfCheckBox, &WHPIdxfCheckBox}, 578},
+        ItemChangeRow{"WHOutputColumnComboBoxChange", {&WHOutputColumnComboBox}, 580},
+        ItemChangeRow{"EHModedxfCheckBoxClick",
+                      {&EHNonedxfCheckBox, &EHAnalogdxfCheckBox, &EHAnDigdxfCheckBox, &EHpwm3dxfCheckBox},
+                      585},
+        // Stage I stays on and stage III needs stage II; a click on stage I writes nothing.
+        ItemChangeRow{"StagedxfCheckBoxClick",
+                      {&Stage1dxfCheckBox, &Stage2dxfCheckBox, &Stage3dxfCheckBox},
+                      590,
+                      [this](platform::Control& Sender) {
+                          return ApplyStageRule(Stage1dxfCheckBox, Stage2dxfCheckBox, Stage3dxfCheckBox,
+                                                Sender.Tag());
+                      }},
+        ItemChangeRow{"AnOutputColumnComboBoxChange", {&AnOutput1ColumnComboBox}, 594},
+        ItemChangeRow{"AnOutputColumnComboBoxChange", {&AnOutput2ColumnComboBox}, 595},
+        ItemChangeRow{"AnOutputColumnComboBoxChange", {&AnOutput3ColumnComboBox}, 596},
+        ItemChangeRow{"DigOutputColumnComboBoxChange", {&DigOutput2ColumnComboBox}, 597},
+        ItemChangeRow{"DigOutputColumnComboBoxChange", {&DigOutput3ColumnComboBox}, 598},
+        ItemChangeRow{"HeatingSequenceColumnComboBoxChange", {&HeatingSequenceColumnComboBox}, 599},
+    });
 }
 
 } // namespace zandrel

@@ -32,12 +32,18 @@ std::vector<platform::CheckBox*> Boxes(const std::array<platform::CheckBox*, N>&
     return {boxes.begin(), boxes.end()};
 }
 
+template <std::size_t N>
+std::vector<platform::Control*> Controls(const std::array<platform::CheckBox*, N>& boxes)
+{
+    return {boxes.begin(), boxes.end()};
+}
+
 // Both boxes of every A/M pair of a column: a click on either writes the column.
 template <std::size_t N>
-std::vector<platform::CheckBox*> Pairs(const std::array<platform::CheckBox*, N>& a,
-                                       const std::array<platform::CheckBox*, N>& m)
+std::vector<platform::Control*> Pairs(const std::array<platform::CheckBox*, N>& a,
+                                      const std::array<platform::CheckBox*, N>& m)
 {
-    std::vector<platform::CheckBox*> boxes = Boxes(a);
+    std::vector<platform::Control*> boxes = Controls(a);
     boxes.insert(boxes.end(), m.begin(), m.end());
     return boxes;
 }
@@ -147,11 +153,15 @@ void TForm1::BuildInOutEdits()
 {
     // Manual values: a value written does not switch its channel to manual (the M box does).
     for (std::size_t tag = 0; tag < FIAnalogEdits.size(); ++tag)
-        FEdits.add(NumberRow{"IAnalogAdvEditExit", FIAnalogEdits[tag], static_cast<std::uint16_t>(785 + tag),
-                             Decimal(AnalogInputMin[tag], AnalogInputMax[tag], 100)});
+        FItemEdits.add(NumberRow{"IAnalogAdvEditExit", FIAnalogEdits[tag], static_cast<std::uint16_t>(785 + tag),
+                                 Decimal(AnalogInputMin[tag], AnalogInputMax[tag], 100)});
     for (std::size_t tag = 0; tag < FOAnalogEdits.size(); ++tag)
-        FEdits.add(NumberRow{"OAnalogAdvEditExit", FOAnalogEdits[tag], static_cast<std::uint16_t>(805 + tag),
-                             Decimal(AnalogOutputMin[tag], AnalogOutputMax[tag], OutputScale(tag))});
+        FItemEdits.add(NumberRow{"OAnalogAdvEditExit", FOAnalogEdits[tag], static_cast<std::uint16_t>(805 + tag),
+                                 Decimal(AnalogOutputMin[tag], AnalogOutputMax[tag], OutputScale(tag))});
+    // Seconds, written in tenths: 6000 s is 60000.
+    for (platform::Edit* time : {&SimT1AdvEdit, &SimT2AdvEdit, &SimT3AdvEdit})
+        FItemEdits.add(NumberRow{"SimTAdvEditExit", time, static_cast<std::uint16_t>(827 + time->Tag()),
+                                 Whole(10, 60000, 10)});
 
     // An analog channel's A/M word: 0 automatic, 1 manual; the A and M buttons write
     // their column in one block.
@@ -162,51 +172,46 @@ void TForm1::BuildInOutEdits()
                           Boxes(FOAnalogMBoxes), 813, "OAnalogAButtonClick", &OAnalogAButton, "OAnalogMButtonClick",
                           &OAnalogMButton});
 
-    // Digital words: the bits of a column's boxes (their Tags), the whole word written.
-    // An A/M bit is set while its channel is automatic (the A box checked).
-    FEdits.add({
-        MaskRow{"IDigitaldxfCheckBoxClick", Boxes(FIDigitalBoxes), 822, TagBits(FIDigitalBoxes)},
-        MaskRow{"ODigitaldxfCheckBoxClick", Boxes(FODigitalBoxes), 825, TagBits(FODigitalBoxes)},
+    // Digital words, the simulation modes and the alarm output: their item's word, at
+    // once (the bits of a column are its boxes' Tags; an A/M bit is set while its
+    // channel is automatic, a mode bit while its timer is in PWM; alarm output item "0"
+    // is none, -1).
+    FItemEdits.add({
+        ItemChangeRow{"IDigitaldxfCheckBoxClick", Controls(FIDigitalBoxes), 822},
+        ItemChangeRow{"ODigitaldxfCheckBoxClick", Controls(FODigitalBoxes), 825},
+        ItemChangeRow{"SimModedxfCheckBoxClick",
+                      {&Sim1OnOffdxfCheckBox, &Sim1PwmdxfCheckBox, &Sim2OnOffdxfCheckBox, &Sim2PwmdxfCheckBox,
+                       &Sim3OnOffdxfCheckBox, &Sim3PwmdxfCheckBox},
+                      830},
+        ItemChangeRow{"AlarmOutputColumnComboBoxChange", {&AlarmOutputColumnComboBox}, 831},
     });
-    const MaskRow& inputInversion = FEdits.add(
-        MaskRow{"IDigitalIdxfCheckBoxClick", Boxes(FIDigitalIBoxes), 821, TagBits(FIDigitalIBoxes)});
-    const MaskRow& outputInversion = FEdits.add(
-        MaskRow{"ODigitalIdxfCheckBoxClick", Boxes(FODigitalIBoxes), 824, TagBits(FODigitalIBoxes)});
-    const MaskRow& inputModes = FEdits.add(MaskRow{"IDigitalAMdxfCheckBoxClick", Pairs(FIDigitalABoxes, FIDigitalMBoxes),
-                                                   823, TagBits(FIDigitalABoxes)});
-    const MaskRow& outputModes = FEdits.add(MaskRow{
-        "ODigitalAMdxfCheckBoxClick", Pairs(FODigitalABoxes, FODigitalMBoxes), 826, TagBits(FODigitalABoxes)});
-
-    // Seconds, written in tenths: 6000 s is 60000.
-    for (platform::Edit* time : {&SimT1AdvEdit, &SimT2AdvEdit, &SimT3AdvEdit})
-        FEdits.add(NumberRow{"SimTAdvEditExit", time, static_cast<std::uint16_t>(827 + time->Tag()),
-                             Whole(10, 60000, 10)});
-    // A timer's bit is set in PWM mode.
-    const std::array<platform::CheckBox*, 3> pwm = {&Sim1PwmdxfCheckBox, &Sim2PwmdxfCheckBox, &Sim3PwmdxfCheckBox};
-    FEdits.add(MaskRow{"SimModedxfCheckBoxClick",
-                       {&Sim1OnOffdxfCheckBox, &Sim1PwmdxfCheckBox, &Sim2OnOffdxfCheckBox, &Sim2PwmdxfCheckBox,
-                        &Sim3OnOffdxfCheckBox, &Sim3PwmdxfCheckBox},
-                       830,
-                       TagBits(pwm)});
-    // Item "0" is no alarm output (-1); item n is output n - 1.
-    FEdits.add(ListRow{"AlarmOutputColumnComboBoxChange", &AlarmOutputColumnComboBox, 831, {}, -1});
+    const ItemChangeRow& inputInversion =
+        FItemEdits.add(ItemChangeRow{"IDigitalIdxfCheckBoxClick", Controls(FIDigitalIBoxes), 821});
+    const ItemChangeRow& outputInversion =
+        FItemEdits.add(ItemChangeRow{"ODigitalIdxfCheckBoxClick", Controls(FODigitalIBoxes), 824});
+    const ItemChangeRow& inputModes = FItemEdits.add(
+        ItemChangeRow{"IDigitalAMdxfCheckBoxClick", Pairs(FIDigitalABoxes, FIDigitalMBoxes), 823});
+    const ItemChangeRow& outputModes = FItemEdits.add(
+        ItemChangeRow{"ODigitalAMdxfCheckBoxClick", Pairs(FODigitalABoxes, FODigitalMBoxes), 826});
 
     // The digital columns' buttons set their boxes from code (no box writes on its
-    // own), then write the column's word once.
-    auto word = [this](const MaskRow& row) { return [this, &row] { FEdits.MaskClick(row); }; };
+    // own), then write the column's word once, as a click on one of its boxes would.
+    auto word = [this](const ItemChangeRow& row, platform::Button& button) {
+        return [this, &row, &button] { FItemEdits.ItemChange(row, button); };
+    };
     FEdits.add({
         ColumnButton{"IDigitalIButtonClick", &IDigitalIButton, Boxes(FIDigitalIBoxes), ColumnAction::Invert,
-                     word(inputInversion)},
+                     word(inputInversion, IDigitalIButton)},
         ColumnButton{"IDigitalAButtonClick", &IDigitalAButton, Boxes(FIDigitalABoxes), ColumnAction::Check,
-                     word(inputModes)},
+                     word(inputModes, IDigitalAButton)},
         ColumnButton{"IDigitalMButtonClick", &IDigitalMButton, Boxes(FIDigitalMBoxes), ColumnAction::Check,
-                     word(inputModes)},
+                     word(inputModes, IDigitalMButton)},
         ColumnButton{"ODigitalIButtonClick", &ODigitalIButton, Boxes(FODigitalIBoxes), ColumnAction::Invert,
-                     word(outputInversion)},
+                     word(outputInversion, ODigitalIButton)},
         ColumnButton{"ODigitalAButtonClick", &ODigitalAButton, Boxes(FODigitalABoxes), ColumnAction::Check,
-                     word(outputModes)},
+                     word(outputModes, ODigitalAButton)},
         ColumnButton{"ODigitalMButtonClick", &ODigitalMButton, Boxes(FODigitalMBoxes), ColumnAction::Check,
-                     word(outputModes)},
+                     word(outputModes, ODigitalMButton)},
     });
 }
 

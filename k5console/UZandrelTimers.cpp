@@ -98,20 +98,20 @@ void TForm1::SetVrButtonClick()
 {
     // The board number comes back with the firmware version.
     static const PageRead readBack{"DecodeVersionAndBoardNo", 59136, 2, &TForm1::DecodeVersionAndBoardNo};
-    SetBoardWord(NumberRow{"SetVrButtonClick", &SerialNoAdvEdit, 898, Whole(0, 65535)}, &readBack);
+    SetBoardWord(NumberRow{"SetVrButtonClick", &SerialNoAdvEdit, 898, WholeNumber(0, 65535)}, &readBack);
 }
 
 void TForm1::Set1VrDemoButtonClick()
 {
     static const PageRead readBack{"DecodeSeries", 901, 1, &TForm1::DecodeSeries};
-    SetBoardWord(NumberRow{"Set1VrDemoButtonClick", &SerialNo1AdvEdit, 901, Whole(0, 65535)}, &readBack);
+    SetBoardWord(NumberRow{"Set1VrDemoButtonClick", &SerialNo1AdvEdit, 901, WholeNumber(0, 65535)}, &readBack);
 }
 
 void TForm1::AddressVrDemoButtonClick()
 {
     // The controller answers at the new address at once; the console keeps talking to
     // the address of its own "A" field.
-    SetBoardWord(NumberRow{"AddressVrDemoButtonClick", &BoardAddrAdvEdit, 899, Whole(1, 247)}, nullptr);
+    SetBoardWord(NumberRow{"AddressVrDemoButtonClick", &BoardAddrAdvEdit, 899, WholeNumber(1, 247)}, nullptr);
 }
 
 void TForm1::WriteVrButtonClick()

@@ -39,19 +39,15 @@ struct CommandButton {
 
 void TForm1::BuildVentilationPage()
 {
-    // Each group's boxes carry the code of their choice in their Tag.
     for (platform::CheckBox* b : {&ThreeSpeeddxfCheckBox, &FixedValdxfCheckBox, &PControldxfCheckBox,
                                   &WithoutExhaustdxfCheckBox})
         b->setGroupIndex(1);
-    SetTags({&ThreeSpeeddxfCheckBox, &FixedValdxfCheckBox, &PControldxfCheckBox, &WithoutExhaustdxfCheckBox});
     ThreeSpeeddxfCheckBox.setChecked(true);
     for (platform::CheckBox* b : {&AbovedxfCheckBox, &BelowdxfCheckBox})
         b->setGroupIndex(1);
-    SetTags({&AbovedxfCheckBox, &BelowdxfCheckBox});
     AbovedxfCheckBox.setChecked(true);
     for (platform::CheckBox* b : {&StartStopdxfCheckBox, &KitchenHooddxfCheckBox})
         b->setGroupIndex(1);
-    SetTags({&StartStopdxfCheckBox, &KitchenHooddxfCheckBox});
     StartStopdxfCheckBox.setChecked(true);
 
     PressureControlGroupBox.setColumns(3);
@@ -124,79 +120,79 @@ void TForm1::OnRemoteControlRejected(TModbusClient*, std::uint8_t, const std::ui
 
 void TForm1::BuildVentilationEdits()
 {
-    // Exclusive choices write the code of the box clicked, switches their state.
-    FEdits.add({
-        ChoiceRow{"FanModedxfCheckBoxClick",
-                  {&ThreeSpeeddxfCheckBox, &FixedValdxfCheckBox, &PControldxfCheckBox, &WithoutExhaustdxfCheckBox},
-                  1024},
-        ChoiceRow{"CorrectionModedxfCheckBoxClick", {&AbovedxfCheckBox, &BelowdxfCheckBox}, 1034},
-        ChoiceRow{"RemoteControldxfCheckBoxClick", {&StartStopdxfCheckBox, &KitchenHooddxfCheckBox}, 1072},
+    // Boxes and lists write their item's word at once: the code of the box chosen, a
+    // switch's state, a list's number as stored (outputs "0": none, -1).
+    FItemEdits.add({
+        ItemChangeRow{"FanModedxfCheckBoxClick",
+                      {&ThreeSpeeddxfCheckBox, &FixedValdxfCheckBox, &PControldxfCheckBox, &WithoutExhaustdxfCheckBox},
+                      1024},
+        ItemChangeRow{"SFanOutputColumnComboBoxChange", {&SFanOutputColumnComboBox}, 1031},
+        ItemChangeRow{"EFanOutputColumnComboBoxChange", {&EFanOutputColumnComboBox}, 1032},
+        ItemChangeRow{"CorOndxfCheckBoxClick", {&CorOndxfCheckBox}, 1033},
+        ItemChangeRow{"CorrectionModedxfCheckBoxClick", {&AbovedxfCheckBox, &BelowdxfCheckBox}, 1034},
+        ItemChangeRow{"CorInputColumnComboBoxChange", {&CorInputColumnComboBox}, 1035},
+        ItemChangeRow{"InfluencedxfCheckBoxClick", {&InfluencedxfCheckBox}, 1038},
+        ItemChangeRow{"SPControlInputColumnComboBoxChange", {&SPControlInputColumnComboBox}, 1039},
+        ItemChangeRow{"EPControlInputColumnComboBoxChange", {&EPControlInputColumnComboBox}, 1040},
+        ItemChangeRow{"SpeedColumnComboBoxChange", {&SpeedColumnComboBox}, 1049},
+        ItemChangeRow{"AVModeColumnComboBoxChange", {&AVModeColumnComboBox}, 1059},
+        ItemChangeRow{"SInputColumnComboBoxChange", {&SInputColumnComboBox}, 1060},
+        ItemChangeRow{"EInputColumnComboBoxChange", {&EInputColumnComboBox}, 1066},
+        ItemChangeRow{"RemoteControldxfCheckBoxClick", {&StartStopdxfCheckBox, &KitchenHooddxfCheckBox}, 1072},
     });
-    FEdits.add({
-        SwitchRow{"CorOndxfCheckBoxClick", &CorOndxfCheckBox, 1033},
-        SwitchRow{"InfluencedxfCheckBoxClick", &InfluencedxfCheckBox, 1038},
-    });
-
-    // Lists: the item index plus the offset that makes it the stored number. The
-    // outputs offer "0" for none (-1); inputs and outputs are stored from 0, the
-    // speed as itself.
     for (platform::ComboBox* output : {&VentOutput1ColumnComboBox, &VentOutput2ColumnComboBox,
                                        &VentOutput3ColumnComboBox, &VentOutput4ColumnComboBox,
                                        &VentOutput5ColumnComboBox, &VentOutput6ColumnComboBox})
-        FEdits.add(ListRow{"VentOutputColumnComboBoxChange", output, static_cast<std::uint16_t>(1025 + output->Tag()),
-                           {}, -1});
-    FEdits.add({
-        ListRow{"SFanOutputColumnComboBoxChange", &SFanOutputColumnComboBox, 1031, {}, 0},
-        ListRow{"EFanOutputColumnComboBoxChange", &EFanOutputColumnComboBox, 1032, {}, 0},
-        ListRow{"CorInputColumnComboBoxChange", &CorInputColumnComboBox, 1035, {}, 4},
-        ListRow{"SPControlInputColumnComboBoxChange", &SPControlInputColumnComboBox, 1039, {}, 8},
-        ListRow{"EPControlInputColumnComboBoxChange", &EPControlInputColumnComboBox, 1040, {}, 8},
-        ListRow{"SpeedColumnComboBoxChange", &SpeedColumnComboBox, 1049, {}, 1},
-        ListRow{"AVModeColumnComboBoxChange", &AVModeColumnComboBox, 1059, {}, 0},
-        ListRow{"SInputColumnComboBoxChange", &SInputColumnComboBox, 1060, {}, 4},
-        ListRow{"EInputColumnComboBoxChange", &EInputColumnComboBox, 1066, {}, 4},
-    });
+        FItemEdits.add(ItemChangeRow{"VentOutputColumnComboBoxChange", {output},
+                                     static_cast<std::uint16_t>(1025 + output->Tag())});
 
-    // Tested numbers. The U100 voltages are taken only when their hundredths fit the
-    // register's signed range: 400 would be stored as 40000 and read back as -255.36.
-    FEdits.add({
-        NumberRow{"CorKpAdvEditExit", &CorKpAdvEdit, 1036, Decimal(-100, 100, 100)},
-        NumberRow{"ValueAdvEditExit", &ValueAdvEdit, 1037, Decimal(0, 10, 10)},
-        NumberRow{"HearthValueAdvEditExit", &HearthValueAdvEdit, 1057, Whole(-50, 50)},
-        NumberRow{"HearthTimeAdvEditExit", &HearthTimeAdvEdit, 1058, Whole(0, 99)},
-        NumberRow{"SU100AdvEditExit", &SU100AdvEdit, 1065, Decimal(-327.68, 327.67, 100)},
-        NumberRow{"EU100AdvEditExit", &EU100AdvEdit, 1071, Decimal(-327.68, 327.67, 100)},
+    // Numbers checked as typed, then written as their item's word. The intensities I ..
+    // III are elements of their item (1050, 1053 + Tag); the fourth (Tag 3, the remote
+    // control's) has an item of its own. The U100 voltages are taken only when their
+    // hundredths fit the register: 400 would be stored as 40000 and read back as -255.36.
+    FItemEdits.add({
+        ItemNumberRow{"CorKpAdvEditExit", &CorKpAdvEdit, 1036, Number(-100, 100)},
+        ItemNumberRow{"ValueAdvEditExit", &ValueAdvEdit, 1037, Number(0, 10)},
+        ItemNumberRow{"HearthValueAdvEditExit", &HearthValueAdvEdit, 1057, WholeNumber(-50, 50)},
+        ItemNumberRow{"HearthTimeAdvEditExit", &HearthTimeAdvEdit, 1058, WholeNumber(0, 99)},
+        ItemNumberRow{"SU100AdvEditExit", &SU100AdvEdit, 1065, FitsSignedWord(100)},
+        ItemNumberRow{"EU100AdvEditExit", &EU100AdvEdit, 1071, FitsSignedWord(100)},
     });
-    // Edits of one handler told apart by Tag: register First + Tag. The intensities
-    // I .. III are elements of their item; the fourth (Tag 3, the remote control's)
-    // has a register of its own.
-    struct EditGroup {
+    struct Intensities {
+        const char* Handler;
+        std::uint16_t First;
+        std::uint16_t Fourth;
+        std::array<platform::Edit*, 4> Edits;
+    };
+    const Intensities intensities[] = {
+        {"VIS1AdvEditExit", 1050, 1073, {&VIS1AdvEdit, &VIS2AdvEdit, &VIS3AdvEdit, &VIS4AdvEdit}},
+        {"VIEAdvEditExit", 1053, 1074, {&VIE1AdvEdit, &VIE2AdvEdit, &VIE3AdvEdit, &VIE4AdvEdit}},
+    };
+    for (const Intensities& group : intensities)
+        for (platform::Edit* edit : group.Edits)
+            FItemEdits.add(ItemNumberRow{
+                group.Handler, edit,
+                edit->Tag() == 3 ? group.Fourth : static_cast<std::uint16_t>(group.First + edit->Tag()),
+                WholeNumber(20, 120)});
+
+    // The loops scale by themselves: register base + Tag, bounds and multiplier from
+    // the loop tables by Tag.
+    struct Loop {
         const char* Handler;
         std::uint16_t First;
         std::vector<platform::Edit*> Edits;
-        std::uint16_t Fourth = 0;
     };
-    const EditGroup intensities[] = {
-        {"VIS1AdvEditExit", 1050, {&VIS1AdvEdit, &VIS2AdvEdit, &VIS3AdvEdit, &VIS4AdvEdit}, 1073},
-        {"VIEAdvEditExit", 1053, {&VIE1AdvEdit, &VIE2AdvEdit, &VIE3AdvEdit, &VIE4AdvEdit}, 1074},
-    };
-    for (const EditGroup& group : intensities)
-        for (platform::Edit* edit : group.Edits)
-            FEdits.add(NumberRow{group.Handler, edit,
-                                 edit->Tag() == 3 ? group.Fourth : static_cast<std::uint16_t>(group.First + edit->Tag()),
-                                 Whole(20, 120)});
-    // The loops: bounds and multiplier from the loop tables by Tag.
-    const EditGroup loops[] = {
+    const Loop loops[] = {
         {"PCAdvEditExit", 1041,
          {&SPControlSPWAdvEdit, &SPControlPeriodAdvEdit, &SPControlKpAdvEdit, &SPControlKiAdvEdit,
           &EPControlSPWAdvEdit, &EPControlPeriodAdvEdit, &EPControlKpAdvEdit, &EPControlKiAdvEdit}},
         {"SSPWAdvEditExit", 1061, {&SSPWAdvEdit, &SPeriodAdvEdit, &SKpAdvEdit, &SKiAdvEdit}},
         {"ESPWAdvEditExit", 1067, {&ESPWAdvEdit, &EPeriodAdvEdit, &EKpAdvEdit, &EKiAdvEdit}},
     };
-    for (const EditGroup& group : loops)
-        for (platform::Edit* edit : group.Edits)
-            FEdits.add(NumberRow{group.Handler, edit, static_cast<std::uint16_t>(group.First + edit->Tag()),
-                                 LoopRule(*edit)});
+    for (const Loop& loop : loops)
+        for (platform::Edit* edit : loop.Edits)
+            FItemEdits.add(NumberRow{loop.Handler, edit, static_cast<std::uint16_t>(loop.First + edit->Tag()),
+                                     LoopRule(*edit)});
 
     // The hearth's start word (1 starts, 0 stops) and the air volume calibration start.
     const CommandButton commands[] = {

@@ -27,10 +27,8 @@ ctest --test-dir build-san -j"$JOBS" --output-on-failure --timeout 600
 # The serial port's threads once more under ThreadSanitizer (only the targets that
 # the custom target tsan_tests names, and only the tests labelled tsan).
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTSAN=ON -DBUILD_GUI=OFF -DBUILD_BENCH=OFF
-if cmake --build build-tsan --target help | grep -q '^tsan_tests'; then
-  cmake --build build-tsan -j"$JOBS" --target tsan_tests
-  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L tsan -j"$JOBS" --output-on-failure --timeout 600
-fi
+cmake --build build-tsan -j"$JOBS" --target tsan_tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L tsan -j"$JOBS" --output-on-failure --timeout 600
 
 # Each fuzz target for 30 s from its seed corpus (clang++ and libFuzzer, its own build).
 bash fuzz/run.sh 30

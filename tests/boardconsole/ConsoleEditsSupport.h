@@ -1,11 +1,12 @@
 #pragma once
 // What the tests of a console's setting pages share, whichever console: the writes a
 // board heard, one operator action from a clean start, the refusal box with the focus
-// kept, and the operator's actions on the controls.
+// kept, and a table of such actions (the actions themselves: OperatorActions.h).
 //
 // Base is a console's simulator fixture (consoletest::ConsoleSimFixture<...>): it
 // provides form, dialogs, simulator and settle().
 
+#include "OperatorActions.h"
 #include "platform/controls/Controls.h"
 #include "sim/Simulator.h"
 
@@ -112,31 +113,6 @@ protected:
     }
 };
 
-// Operator actions.
-inline void enter(platform::Edit& edit, const std::string& text)
-{
-    edit.focus();
-    edit.type(text);
-    edit.leave();
-}
-inline void stepFrom(platform::UpDown& upDown, int position, bool up)
-{
-    upDown.setPosition(position);
-    if (up)
-        upDown.stepUp();
-    else
-        upDown.stepDown();
-}
-inline void clickTo(platform::CheckBox& box, bool before)
-{
-    box.setChecked(before);
-    box.click();
-}
-inline void choose(platform::ComboBox& list, int item)
-{
-    list.setItemIndex(item == 0 ? 1 : 0);
-    list.selectItem(item);
-}
 // Exactly these boxes of the column checked (from code, as a read would leave them).
 inline void checkOnly(const std::vector<platform::CheckBox*>& column, std::initializer_list<platform::CheckBox*> checked)
 {

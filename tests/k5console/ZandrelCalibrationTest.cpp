@@ -63,7 +63,7 @@ TEST_F(ZandrelCommissioning, EveryCalibrationControlWritesItsRegister)
          },
          {Single(1288, 1750)}},
         // -5 mV would go out as 65531.
-        {"AIN1 low limit below 0", [&] { paste(f.LoLimitAdvEdit, "-5"); }, {}, &f.LoLimitAdvEdit},
+        {"AIN1 low limit below 0", [&] { put(f.LoLimitAdvEdit, "-5"); }, {}, &f.LoLimitAdvEdit},
         {"AIN1 Lo Limit refuses below 0", [&] { f.LoLimitVrDemoButton.click(); }, {}, &f.LoLimitAdvEdit},
         {"AIN6 chosen", [&] { f.InputRadioGroup.selectItem(5); }, {}, nullptr, limits("1000", "9000")},
         {"AIN6 Hi Limit at its top, then the lamps",
@@ -92,7 +92,7 @@ TEST_F(ZandrelCommissioning, EveryCalibrationControlWritesItsRegister)
         {"AOUT1 low code stepped up", [&] { f.LoCodeUpDown.stepUp(); }, {Single(1319, 2047)}, nullptr,
          codes("2048", "3685")},
         {"AOUT1 low voltage above", [&] { enter(f.LoVoltageAdvEdit, "10001"); }, {}, &f.LoVoltageAdvEdit},
-        {"AOUT1 low voltage below 0", [&] { paste(f.LoVoltageAdvEdit, "-5"); }, {}, &f.LoVoltageAdvEdit},
+        {"AOUT1 low voltage below 0", [&] { put(f.LoVoltageAdvEdit, "-5"); }, {}, &f.LoVoltageAdvEdit},
         {"AOUT1 Lo Limit refuses it too", [&] { f.LoLimitVrButton.click(); }, {}, &f.LoVoltageAdvEdit},
         {"AOUT3 chosen", [&] { f.OutputRadioGroup.selectItem(2); }, {}, nullptr,
          [&] {

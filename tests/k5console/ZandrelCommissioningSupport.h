@@ -19,6 +19,7 @@ using consoletest::choose;
 using consoletest::clickTo;
 using consoletest::EditCase;
 using consoletest::enter;
+using consoletest::put;
 using consoletest::Multiple;
 using consoletest::Single;
 using consoletest::WriteRequest;
@@ -39,15 +40,6 @@ protected:
         form->MainPageControl.setActivePage(&form->InputsOutputsTabSheet);
         form->MainPageControl.selectPage(page);
         settle();
-    }
-
-    // Text put into a field as it is left: what typing cannot give (a sign in an
-    // unsigned field, more characters than the field takes), as pasted text would.
-    static void paste(platform::Edit& edit, const std::string& text)
-    {
-        edit.focus();
-        edit.setText(text);
-        edit.leave();
     }
 };
 

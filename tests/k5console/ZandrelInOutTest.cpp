@@ -34,7 +34,7 @@ TEST_F(ZandrelCommissioning, EveryInOutControlWritesItsRegister)
         {"input 3 negative", [&] { enter(f.IAnalog(3), "-12.5"); }, {Single(787, 64286)}},
         {"input 5 above", [&] { enter(f.IAnalog(5), "10.1"); }, {}, &f.IAnalog(5)},
         {"input 9 at its top", [&] { enter(f.IAnalog(9), "100"); }, {Single(793, 10000)}},
-        {"input 10 below", [&] { paste(f.IAnalog(10), "-0.1"); }, {}, &f.IAnalog(10)},
+        {"input 10 below", [&] { put(f.IAnalog(10), "-0.1"); }, {}, &f.IAnalog(10)},
         {"output 1 truncated", [&] { enter(f.OAnalog(1), "4.567"); }, {Single(805, 456)}},
         {"output 5 at its top", [&] { enter(f.OAnalog(5), "10"); }, {Single(809, 1000)}},
         {"output 5 above", [&] { enter(f.OAnalog(5), "10.01"); }, {}, &f.OAnalog(5)},
@@ -54,7 +54,7 @@ TEST_F(ZandrelCommissioning, EveryInOutControlWritesItsRegister)
         {"SIM T2 at its foot", [&] { enter(f.SimT2AdvEdit, "1"); }, {Single(828, 10)}},
         {"SIM T3 at its top", [&] { enter(f.SimT3AdvEdit, "6000"); }, {Single(829, 60000)}},
         {"SIM T3 above", [&] { enter(f.SimT3AdvEdit, "6001"); }, {}, &f.SimT3AdvEdit},
-        {"SIM T1 that wraps to 1 in 16 bits", [&] { paste(f.SimT1AdvEdit, "65537"); }, {}, &f.SimT1AdvEdit},
+        {"SIM T1 that wraps to 1 in 16 bits", [&] { put(f.SimT1AdvEdit, "65537"); }, {}, &f.SimT1AdvEdit},
 
         // Analog A/M words: every click sends the channel's state, 0 automatic.
         {"input 2 manual", [&] { f.IAnalogM(2).click(); }, {Single(796, 1)}},

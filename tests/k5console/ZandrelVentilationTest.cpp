@@ -39,8 +39,8 @@ TEST_F(ZandrelCommissioning, EveryVentilationControlWritesItsRegister)
 
         // Tested numbers.
         {"correction Kp at its top", [&] { enter(f.CorKpAdvEdit, "100"); }, {Single(1036, 10000)}},
-        {"correction Kp above", [&] { paste(f.CorKpAdvEdit, "100.1"); }, {}, &f.CorKpAdvEdit},
-        {"correction Kp at its foot", [&] { paste(f.CorKpAdvEdit, "-100"); }, {Single(1036, 65536 - 10000)}},
+        {"correction Kp above", [&] { put(f.CorKpAdvEdit, "100.1"); }, {}, &f.CorKpAdvEdit},
+        {"correction Kp at its foot", [&] { put(f.CorKpAdvEdit, "-100"); }, {Single(1036, 65536 - 10000)}},
         {"value in tenths", [&] { enter(f.ValueAdvEdit, "2.5"); }, {Single(1037, 25)}},
         {"value above", [&] { enter(f.ValueAdvEdit, "10.1"); }, {}, &f.ValueAdvEdit},
         {"hearth value at its foot", [&] { enter(f.HearthValueAdvEdit, "-50"); }, {Single(1057, 65536 - 50)}},
@@ -50,8 +50,8 @@ TEST_F(ZandrelCommissioning, EveryVentilationControlWritesItsRegister)
         {"supply U100", [&] { enter(f.SU100AdvEdit, "10"); }, {Single(1065, 1000)}},
         // 400 V would be stored as 40000 and read back as -255.36.
         {"supply U100 beyond the register", [&] { enter(f.SU100AdvEdit, "400"); }, {}, &f.SU100AdvEdit},
-        {"exhaust U100 at the register's top", [&] { paste(f.EU100AdvEdit, "327.67"); }, {Single(1071, 32767)}},
-        {"exhaust U100 beyond the register", [&] { paste(f.EU100AdvEdit, "327.68"); }, {}, &f.EU100AdvEdit},
+        {"exhaust U100 at the register's top", [&] { put(f.EU100AdvEdit, "327.67"); }, {Single(1071, 32767)}},
+        {"exhaust U100 beyond the register", [&] { put(f.EU100AdvEdit, "327.68"); }, {}, &f.EU100AdvEdit},
 
         // Intensities I .. III: elements of their item; whole numbers 20 .. 120.
         {"supply intensity I below", [&] { enter(f.VIS1AdvEdit, "19"); }, {}, &f.VIS1AdvEdit},
