@@ -31,6 +31,17 @@ protected:
     {
         ConsoleScreenshotFixture::lookAt(window, picture, &form, "the tabs from \"Inputs && Outputs\" need");
     }
+
+    // The main window shown without its splash and connected to the board: its Qt
+    // window, or nullptr when it could not be shown or connected.
+    QWidget* showConnected(zandrel::TForm1& form)
+    {
+        app.destroyForm(*zandrel::Info);
+        form.Show();
+        QWidget* window = view.windowOf(form);
+        form.ConnectVrButton.click();
+        return window && loop.runUntil([&] { return form.Connected(); }, 5000) ? window : nullptr;
+    }
 };
 
 } // namespace
@@ -96,12 +107,8 @@ TEST_F(ZandrelScreenshot, EveryParameterPageAfterARead)
     serveTcp(simulator, 160);
 
     zandrel::TForm1& form = zandrel::CreateZandrelForms(app);
-    app.destroyForm(*zandrel::Info);
-    form.Show();
-    QWidget* window = view.windowOf(form);
+    QWidget* window = showConnected(form);
     ASSERT_NE(window, nullptr);
-    form.ConnectVrButton.click();
-    ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
 
     const std::pair<platform::TabSheet*, const char*> pages[] = {
         {&form.SettingsTabSheet, "zandrel_settings_page.png"},
@@ -150,12 +157,8 @@ TEST_F(ZandrelScreenshot, CommissioningControlsInUse)
     serveTcp(simulator, 160);
 
     zandrel::TForm1& form = zandrel::CreateZandrelForms(app);
-    app.destroyForm(*zandrel::Info);
-    form.Show();
-    QWidget* window = view.windowOf(form);
+    QWidget* window = showConnected(form);
     ASSERT_NE(window, nullptr);
-    form.ConnectVrButton.click();
-    ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
     auto settled = [&] { return loop.runUntil([&] { return form.ModbusClient()->StackCount() == 0; }, 5000); };
 
     form.MainPageControl.selectPage(form.VentilationTabSheet);
