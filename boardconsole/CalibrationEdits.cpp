@@ -53,6 +53,9 @@ TCalibrationEditor::TCalibrationEditor(SettingEdits& edits, CalibrationControls 
         code->setMin(0);
         code->setMax(TwelveBit.Max);
         code->Associate()->setMaxLength(TwelveBit.Digits);
+        // Wide enough for the five digits of a 15-bit output's code from the start:
+        // the field keeps its width when another output is chosen.
+        code->Associate()->setWidth(52);
         code->Associate()->setSigned(false);
         code->Associate()->setAlignment(platform::Alignment::Right);
     }

@@ -62,8 +62,6 @@ void TForm1::BuildCalibrationPage()
     SetTags({&Offset9AdvEdit, &Offset10AdvEdit});
     SetTags({&Coef9AdvEdit, &Coef10AdvEdit});
 
-    for (platform::UpDown* u : {&LoCodeUpDown, &HiCodeUpDown})
-        u->Associate()->setWidth(52);
     for (platform::Button* b : {&LoLimitVrDemoButton, &HiLimitVrDemoButton, &LoLimitVrButton, &HiLimitVrButton})
         b->setWidth(70);
 
