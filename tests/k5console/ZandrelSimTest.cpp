@@ -375,3 +375,31 @@ TEST_F(ZandrelSim, TcpTimeoutOpensOneErrorWindowAndTheReconnectClosesIt)
     disconnect();
     EXPECT_TRUE(dialogs.empty());
 }
+
+TEST_F(ZandrelSim, SerialPortThatCannotOpenSaysWhyThenAGoodDeviceConnects)
+{
+    startBoard(Link::Serial, {});
+    const std::string board = simulator.slavePath();
+    const std::string missing = (dir / "no-such-device").string();
+    setenv("COM1", missing.c_str(), 1);
+    TestForm& f = start();
+    showAndWaitForSplash();
+    f.ConnectVrButton.click();
+    loop.runPending();
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Cannot open COM1 (" + missing +
+                                       "): No such device. Set COM1 to the adapter's device, e.g. COM1=/dev/ttyUSB0.");
+    EXPECT_EQ(dialogs.last().caption, "Warning");
+    EXPECT_FALSE(f.Connected());
+    EXPECT_EQ(f.ConnectVrButton.Caption(), "Connect");
+    loop.advance(2000);   // nothing is polled
+    EXPECT_EQ(simulator.requestCount(), 0u);
+
+    setenv("COM1", board.c_str(), 1);
+    dialogs.clear();
+    f.ConnectVrButton.click();
+    ASSERT_TRUE(pump([&] { return f.Connected(); }));
+    tick();
+    EXPECT_EQ(f.StatusBar.PanelText(3), "Version: 2.012");
+    EXPECT_TRUE(dialogs.empty());
+}
