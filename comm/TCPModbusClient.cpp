@@ -129,7 +129,8 @@ void TTCPModbusClient::LinkEvent(TLinkEvent Event)
                 FModbusSocket->setPort(FServerPort);
             FState = TLinkState::Connecting;
             FModbusSocket->open();  // OnLookup, OnConnecting
-            if (interrupted())
+            // The line belongs to this Open even when a handler changed the link since.
+            if (guard.Gone())
                 return;
         }
         LogText(2, "TCP Modbus Client Prepare To Connect");
@@ -159,7 +160,7 @@ void TTCPModbusClient::LinkEvent(TLinkEvent Event)
         // A reconnect stays Reconnecting until the held request has gone out again.
         if (OnConnect && !Destroying()) {
             OnConnect(static_cast<void*>(FModbusSocket.get()), FModbusSocket.get());
-            if (interrupted())
+            if (guard.Gone())
                 return;
         }
         LogText(2, "TCP Modbus Client Socket Connected");
@@ -183,10 +184,13 @@ void TTCPModbusClient::LinkEvent(TLinkEvent Event)
     case TLinkEvent::Disconnected:
         if (OnDisconnect && !Destroying()) {
             OnDisconnect(static_cast<void*>(FModbusSocket.get()), FModbusSocket.get());
-            if (interrupted())
+            if (guard.Gone())
                 return;
         }
+        // Logged even when the handler opened or closed the client: the link did go down.
         LogText(2, "TCP Modbus Client Socket Disconnected");
+        if (interrupted())
+            return;
         if (FReconnectPending) {
             FState = TLinkState::WaitingToReconnect;
             StartReconnectTimer();

@@ -187,6 +187,39 @@ TEST_F(LogFileTest, FramesAtLevelOneConnectionTextsAtLevelTwoErrorsNever)
     }
 }
 
+// The connection lines say what the socket did, whatever the owner's handler of that
+// event did to the link meanwhile.
+TEST_F(LogFileTest, ConnectionLinesStayWhenAHandlerClosesOrOpensTheLink)
+{
+    auto client = MakeClient(2);
+    TTCPModbusClient* c = client.get();
+    client->OnConnect = [c](void*, comm::ClientSocket*) {
+        c->OnConnect = nullptr;
+        c->Close();
+    };
+    client->Open();
+    sock->completeConnect();
+    client->OnDisconnect = [c](void*, comm::ClientSocket*) {
+        c->OnDisconnect = nullptr;
+        c->Open();
+    };
+    client->Open();
+    sock->completeConnect();
+    sock->peerClose();
+
+    const std::string t = "2026-03-10 10:00:00.123 ";
+    EXPECT_EQ(Slurp(dir / "2026-03-10.log"),
+              t + "TCP Modbus Client Prepare To Connect\r\n" +  //
+                  t + "TCP Modbus Client Prepare To Close\r\n" +  // from OnConnect
+                  t + "TCP Modbus Client Socket Disconnected\r\n" +  //
+                  t + "TCP Modbus Client Socket Connected\r\n" +  //
+                  t + "TCP Modbus Client Prepare To Connect\r\n" +  //
+                  t + "TCP Modbus Client Socket Connected\r\n" +  //
+                  t + "TCP Modbus Client Prepare To Connect\r\n" +  // from OnDisconnect
+                  t + "TCP Modbus Client Socket Disconnected\r\n");
+    EXPECT_EQ(client->LinkState(), TLinkState::Connecting);
+}
+
 TEST_F(LogFileTest, NothingIsWrittenWhenDisabledOrAtLevelZero)
 {
     for (auto [enabled, level] : {std::pair{false, 2}, std::pair{true, 0}, std::pair{true, -1}}) {
