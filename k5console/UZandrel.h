@@ -954,28 +954,36 @@ public:
     // The two loops side by side, as the pressure control's.
     platform::GroupBox AirVolumeGroupBox{VentilationColumn3, " Air Volume "};
     platform::ComboBox AVModeColumnComboBox{AirVolumeGroupBox, {"CAV", "VAV"}};
-    platform::Grid AirVolumeGrid{AirVolumeGroupBox, 3};
+    // Each row: its name, the supply and exhaust fields, its unit.
+    platform::Grid AirVolumeGrid{AirVolumeGroupBox, 4};
     platform::Spacer AirVolumeHeader{AirVolumeGrid};
     platform::Label AirVolumeSupplyLabel{AirVolumeGrid, "Supply"};
     platform::Label AirVolumeExhaustLabel{AirVolumeGrid, "Exhaust"};
+    platform::Spacer AirVolumeUnitHeader{AirVolumeGrid};
     platform::Label AirVolumeInputLabel{AirVolumeGrid, "In"};
     platform::ComboBox SInputColumnComboBox{AirVolumeGrid, NumberItems(5, 8)};
     platform::ComboBox EInputColumnComboBox{AirVolumeGrid, NumberItems(5, 8)};
+    platform::Spacer AirVolumeInputUnit{AirVolumeGrid};
     platform::Label AirVolumeSPWLabel{AirVolumeGrid, "SPW"};
     platform::Edit SSPWAdvEdit{AirVolumeGrid, "", platform::EditType::Float};
     platform::Edit ESPWAdvEdit{AirVolumeGrid, "", platform::EditType::Float};
+    platform::Spacer AirVolumeSPWUnit{AirVolumeGrid};
     platform::Label AirVolumePeriodLabel{AirVolumeGrid, "T"};
     platform::Edit SPeriodAdvEdit{AirVolumeGrid, "", platform::EditType::Numeric};
     platform::Edit EPeriodAdvEdit{AirVolumeGrid, "", platform::EditType::Numeric};
+    platform::Label AirVolumePeriodUnitLabel{AirVolumeGrid, "sec"};
     platform::Label AirVolumeKpLabel{AirVolumeGrid, "Kp"};
     platform::Edit SKpAdvEdit{AirVolumeGrid, "", platform::EditType::Float};
     platform::Edit EKpAdvEdit{AirVolumeGrid, "", platform::EditType::Float};
+    platform::Spacer AirVolumeKpUnit{AirVolumeGrid};
     platform::Label AirVolumeKiLabel{AirVolumeGrid, "Ki"};
     platform::Edit SKiAdvEdit{AirVolumeGrid, "", platform::EditType::Numeric};
     platform::Edit EKiAdvEdit{AirVolumeGrid, "", platform::EditType::Numeric};
+    platform::Label AirVolumeKiUnitLabel{AirVolumeGrid, "sec"};
     platform::Label AirVolumeU100Label{AirVolumeGrid, "U100"};
     platform::Edit SU100AdvEdit{AirVolumeGrid, "", platform::EditType::Float};
     platform::Edit EU100AdvEdit{AirVolumeGrid, "", platform::EditType::Float};
+    platform::Label AirVolumeU100UnitLabel{AirVolumeGrid, "V"};
     platform::Row AirVolumeCalibrationRow{AirVolumeGroupBox};
     platform::Label AirVolumeCalibrationLabel{AirVolumeCalibrationRow, "Calibration"};
     platform::Button CalibrationVrDemoButton{AirVolumeCalibrationRow, "Start", platform::Button::Kind::Graphic};

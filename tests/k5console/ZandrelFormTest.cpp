@@ -10,6 +10,19 @@ namespace {
 
 class ZandrelForm : public ZandrelFixture {};
 
+// The caption at the end of the grid row that holds `field` (its unit), or "" when that
+// cell is no label.
+std::string UnitOfRow(const platform::Control& field)
+{
+    const platform::Container& grid = *field.Parent();
+    const std::vector<platform::Control*>& cells = grid.children();
+    const auto at = static_cast<std::size_t>(std::find(cells.begin(), cells.end(), &field) - cells.begin());
+    const auto columns = static_cast<std::size_t>(grid.Columns());
+    const std::size_t last = (at / columns + 1) * columns - 1;
+    const auto* label = last < cells.size() ? dynamic_cast<const platform::Label*>(cells[last]) : nullptr;
+    return label ? label->Caption() : "";
+}
+
 } // namespace
 
 TEST_F(ZandrelForm, NoIniGivesTheDefaults)
@@ -169,4 +182,21 @@ TEST_F(ZandrelForm, ErrorWindowIsTheConsolesOwn)
     loop.runPending();
     EXPECT_EQ(zandrel::ErrorForm, nullptr);
     EXPECT_TRUE(f.CommOk());
+}
+
+TEST_F(ZandrelForm, FieldsShowTheUnitOfTheirValue)
+{
+    TestForm& f = start();
+    const std::pair<const platform::Control*, const char*> fields[] = {
+        // The air volume loops: the period and Ki in seconds, U100 in volts, for supply
+        // and exhaust alike.
+        {&f.SPeriodAdvEdit, "sec"}, {&f.EPeriodAdvEdit, "sec"}, {&f.SKiAdvEdit, "sec"},
+        {&f.EKiAdvEdit, "sec"},     {&f.SU100AdvEdit, "V"},     {&f.EU100AdvEdit, "V"},
+        {&f.SKpAdvEdit, ""},        {&f.SSPWAdvEdit, ""},
+        // Their twins on the other pages.
+        {&f.RotorKiAdvEdit, "sec"}, {&f.WHPeriodAdvEdit, "sec"}, {&f.UOffAdvEdit, "V"},
+        {&f.WCCascKiAdvEdit, "sec"}, {&f.ValueAdvEdit, "V"},     {&f.HearthTimeAdvEdit, "min"},
+    };
+    for (const auto& [field, unit] : fields)
+        EXPECT_EQ(UnitOfRow(*field), unit) << field->Name();
 }

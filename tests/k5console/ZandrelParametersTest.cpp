@@ -106,7 +106,11 @@ TEST_P(ZandrelFirmware, VerifyRightAfterStartComparesWithZeros)
 INSTANTIATE_TEST_SUITE_P(Versions, ZandrelFirmware,
                          ::testing::Values(Firmware{2012, 140, "127.0.0.180"}, Firmware{2011, 132, "127.0.0.181"},
                                            Firmware{2112, 140, "127.0.0.182"}, Firmware{2010, 132, "127.0.0.183"}),
-                         [](const ::testing::TestParamInfo<Firmware>& i) { return std::to_string(i.param.version); });
+                         // Not the bare number: ctest would take a name of digits for an index
+                         // and name the test after the parameter's bytes, which change every run.
+                         [](const ::testing::TestParamInfo<Firmware>& i) {
+                             return "Firmware" + std::to_string(i.param.version);
+                         });
 
 TEST_F(ZandrelParameters, LoadPutsTheFileIntoTheControllerThenVerifyAndCompareJudgeIt)
 {
