@@ -15,6 +15,16 @@ std::int16_t LowBits(std::int64_t value)
     return static_cast<std::int16_t>(RegisterWord(value));
 }
 
+// A value taken from a field for a parameter set must fit its register as shown, read
+// signed or unsigned: cut to 16 bits it would be another value than the page shows
+// (1094 minutes would be saved as 104 s), and a later Load would write that to a board.
+std::int16_t FittingWord(std::int64_t value, const std::string& text)
+{
+    if (value < -32768 || value > 65535)
+        throw platform::EConvertError("'" + text + "' does not fit its register");
+    return LowBits(value);
+}
+
 std::int64_t SumOf(const std::vector<MaskBit>& bits)
 {
     std::int64_t sum = 0;
@@ -28,22 +38,16 @@ std::int64_t SumOf(const std::vector<MaskBit>& bits)
 
 TakeValue TakeScaled(const platform::Edit& edit, int scale)
 {
-    // No bounds: a parameter set keeps what the page shows. The conversion is the edit
-    // rows' own, so a set and a typed entry turn one text into one register value.
-    const NumberRule unbounded =
-        Decimal(std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(), scale);
-    return [&edit, unbounded](std::int16_t) {
-        const std::optional<std::uint16_t> word = ConvertNumber(edit.Text(), unbounded);
-        if (!word)   // only a number that is not finite lies outside these bounds
-            throw platform::EConvertError("'" + edit.Text() + "' is not a valid floating point value");
-        return static_cast<std::int16_t>(*word);
-    };
+    // No field bounds: a parameter set keeps what the page shows, as long as its
+    // register can hold it. The conversion is the edit rows' own, so a set and a typed
+    // entry turn one text into one register value.
+    return [&edit, scale](std::int16_t) { return FittingWord(ScaledNumber(edit.Text(), scale), edit.Text()); };
 }
 
 TakeValue TakeNumber(const platform::Edit& edit, int offset, int multiplier)
 {
     return [&edit, offset, multiplier](std::int16_t) {
-        return LowBits(static_cast<std::int64_t>(platform::StrToInt(edit.Text())) * multiplier + offset);
+        return FittingWord(static_cast<std::int64_t>(platform::StrToInt(edit.Text())) * multiplier + offset, edit.Text());
     };
 }
 

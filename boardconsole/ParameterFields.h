@@ -36,11 +36,13 @@ namespace boardconsole {
 using TakeValue = std::function<std::int16_t(std::int16_t current)>;
 
 // The decimal text × scale (1, 10, 100 ...), computed from its digits and truncated
-// toward zero, low 16 bits: "-20.47" at 100 gives -2047, "12,7" at 1 gives 12.
+// toward zero, as a 16-bit pattern: "-20.47" at 100 gives -2047, "12,7" at 1 gives 12.
+// A value outside -32768 .. 65535 fits no register and throws platform::EConvertError.
 TakeValue TakeScaled(const platform::Edit& edit, int scale);
-// The whole number in the text × multiplier + offset, low 16 bits: the sensor shown as
-// "1" is stored as 0 (offset -1); a time shown in minutes is stored in seconds
+// The whole number in the text × multiplier + offset, as a 16-bit pattern: the sensor
+// shown as "1" is stored as 0 (offset -1); a time shown in minutes is stored in seconds
 // (multiplier 60); 6000 tenths of a second are stored as 60000 (the pattern of -5536).
+// A value outside -32768 .. 65535 throws platform::EConvertError.
 TakeValue TakeNumber(const platform::Edit& edit, int offset = 0, int multiplier = 1);
 // The sum of the values whose condition holds (the boxes of a mask, a pair, a choice
 // of boxes, or a count of boxes when each adds 1).

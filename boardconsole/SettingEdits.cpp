@@ -46,13 +46,19 @@ std::optional<std::uint16_t> ConvertNumber(std::string_view text, const NumberRu
     const double number = platform::StrToFloat(text);
     if (!Within(number, rule))
         return std::nullopt;
-    const std::optional<int> power = PowerOfTen(rule.Factor);
+    return RegisterWord(ScaledNumber(text, rule.Factor));
+}
+
+std::int64_t ScaledNumber(std::string_view text, int scale)
+{
+    platform::StrToFloat(text);   // the platform's message for text that is no number
+    const std::optional<int> power = PowerOfTen(scale);
     // The exact scaler reads plain notation only; a number in another form ("3E1")
     // is refused as text that cannot be sent exactly.
     const std::optional<std::int64_t> scaled = power ? platform::ScaleDecimal(text, *power) : std::nullopt;
     if (!scaled)
         throw platform::EConvertError("'" + std::string(text) + "' is not a valid floating point value");
-    return RegisterWord(*scaled);
+    return *scaled;
 }
 
 RegisterWriter WriteThrough(ConsoleLink link)

@@ -93,6 +93,10 @@ constexpr NumberRule Whole(double min, double max, int multiplier = 1)
 // platform's message. "0.7" at scale 100 gives 70, "-0.05" gives 0xFFFB: the digits
 // are scaled as written, never through binary floating point.
 std::optional<std::uint16_t> ConvertNumber(std::string_view text, const NumberRule& rule);
+// The decimal text times scale (a power of ten), exactly and truncated toward zero, in
+// full (not cut to 16 bits). Text that is no number, or that cannot be scaled exactly
+// ("3E1"), throws platform::EConvertError with the platform's message.
+std::int64_t ScaledNumber(std::string_view text, int scale);
 
 // ---------------------------------------------------------------------------------
 // Rows of the write side

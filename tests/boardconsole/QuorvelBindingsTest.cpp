@@ -318,6 +318,25 @@ TEST_F(QuorvelBindings, OfflineLoadShowsAFileAndOfflineSaveTakesThePagesBack)
     EXPECT_FALSE(std::filesystem::exists(dir / "bad.cnf"));
     EXPECT_EQ(f.ParametersMemo.LineCount(), 2);
 
+    // So does a value its register cannot hold: T6 left at 1094 minutes (the field
+    // refused it) would be 65640 s, saved cut to 16 bits as 104 s.
+    f.WHPIKpAdvEdit.setText("1");
+    f.T6AdvEdit.setText("1094");
+    dialogs.clear();
+    dialogs.queueFileName((dir / "wide.cnf").string());
+    f.SaveButton.click();
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].kind, platform::ScriptedDialogs::Kind::Exception);
+    EXPECT_EQ(dialogs.messages()[0].text, "'1094' does not fit its register");
+    EXPECT_FALSE(std::filesystem::exists(dir / "wide.cnf"));
+    // 1092 minutes still fit (65520 s, shown back the same).
+    f.T6AdvEdit.setText("1092");
+    dialogs.clear();
+    dialogs.queueFileName((dir / "wide.cnf").string());
+    f.SaveButton.click();
+    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_TRUE(std::filesystem::exists(dir / "wide.cnf"));
+
     // Closing the window frees the items.
     f.closeBox();
     EXPECT_EQ(f.Transfer().ItemCount(), 0);
