@@ -16,19 +16,13 @@
 //   5   a request: two bytes: function (3, 6 or 16 by b % 3) and unit (b >> 2), quantity
 //   6   time passes: arg x 100 ms + 1 ms
 //   7   arg 0: the operator closes and opens the port; otherwise as 0-4
-#include "comm/serial/CommPort.h"
-#include "comm/serial/SerialModbusClient.h"
-#include "comm/testing/CommTestAccess.h"
-#include "comm/testing/FakeSerialDevice.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/core/VirtualEventLoop.h"
 #include "tests/comm/RequestLedger.h"
+#include "tests/comm_serial/FakeLineClient.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -43,47 +37,12 @@ void fail(const std::string& what)
 
 // One open client per version, kept from input to input: opening a port starts five
 // threads, which would cost more than the input itself.
-struct Bench {
-    explicit Bench(CommVersion version) : Client(Loop, version)
+struct Bench : serialtest::TFakeLineClient {
+    explicit Bench(CommVersion version) : TFakeLineClient(version)
     {
-        Line->NoModemLines = true;   // like a pseudo-terminal: no modem-line polling
-        TCommTestAccess::SetDeviceFactory(Client, [line = Line] { return std::make_unique<TFakeSerialDevice>(line); });
-        Client.OnReceiv = [this](TModbusClient*, const std::uint8_t*, std::uint16_t n) { Received += n; };
         Client.Open();
         FUZZ_CHECK(Client.IsActive());
     }
-
-    // Waits (real time) until the client has taken every byte that arrived.
-    void WaitReceived()
-    {
-        const auto start = std::chrono::steady_clock::now();
-        while (Received < Arrived) {
-            Loop.waitForWork(5);
-            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10))
-                fail("a piece did not reach the client");
-        }
-    }
-
-    // Waits until the writer has put what is left of the frames sent on the line (a
-    // repeat drops what its frame's predecessor had not sent yet), then forgets them.
-    void SettleWrites()
-    {
-        const auto start = std::chrono::steady_clock::now();
-        while (TCommTestAccess::Port(Client).OutBuffUsed() > 0) {
-            std::this_thread::yield();
-            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10))
-                fail("the writer did not empty the output");
-        }
-        std::lock_guard lock(Line->Mutex);
-        Line->Tx.clear();
-        Line->TxTaken = 0;
-    }
-
-    platform::VirtualEventLoop Loop;
-    std::shared_ptr<TFakeSerialLine> Line = std::make_shared<TFakeSerialLine>();
-    TSerialModbusClient Client;
-    std::size_t Arrived = 0;     // bytes that arrived on the line in all
-    std::size_t Received = 0;    // bytes the client took in all
 };
 
 } // namespace
@@ -144,9 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             pos += length;
             if (piece.empty())
                 break;
-            bench.Arrived += piece.size();
-            bench.Line->Arrive(piece);
-            bench.WaitReceived();
+            if (!bench.Deliver(piece))
+                fail("a piece did not reach the client");
             break;
         }
         }
@@ -160,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bench.Loop.advance(static_cast<platform::Millis>(client.RingSize() * 3 * RequestTimeout + RequestTimeout));
     FUZZ_CHECK(ledger.Live() == 0);
     FUZZ_CHECK(client.StackCount() == 0);
-    bench.SettleWrites();
+    FUZZ_CHECK(bench.ForgetWrites());
     if (std::getenv("FUZZ_TRACE"))   // what an input did, for checking the seeds
         std::fprintf(stderr, "%s\n", ledger.Summary().c_str());
     return 0;

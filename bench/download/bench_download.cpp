@@ -47,6 +47,25 @@ std::string FullImageHex()
     return hexfiles::Join(lines);
 }
 
+// The full image in a scratch folder and a VEXO simulator, started over TCP or on a
+// pseudo-terminal; on failure the benchmark is skipped with the reason.
+struct Rig {
+    Rig() { Sim.install<sim::VexoBoard>(); }
+    bool StartTcp(benchmark::State& state) { return Started(state, Sim.startTcp(bench::DownloadAddress, 502, &Error)); }
+    bool StartPty(benchmark::State& state) { return Started(state, Sim.startPty(&Error)); }
+    bool Started(benchmark::State& state, bool started)
+    {
+        if (!started)
+            state.SkipWithError(("simulator: " + Error).c_str());
+        return started;
+    }
+
+    hexfiles::ScratchDir Dir;
+    const std::string File = Dir.write("full.hex", FullImageHex());
+    sim::Simulator Sim;
+    std::string Error;
+};
+
 // One full download per iteration, from Download to "Download Complete!".
 void RunDownloads(benchmark::State& state, platform::VirtualEventLoop& loop, fwtest::Window& win,
                   const std::string& file)
@@ -84,15 +103,9 @@ void RunDownloads(benchmark::State& state, platform::VirtualEventLoop& loop, fwt
 
 void BM_FullDownloadTcp(benchmark::State& state)
 {
-    hexfiles::ScratchDir dir;
-    const std::string file = dir.write("full.hex", FullImageHex());
-    sim::Simulator sim;
-    sim.install<sim::VexoBoard>();
-    std::string err;
-    if (!sim.startTcp(bench::DownloadAddress, 502, &err)) {
-        state.SkipWithError(("simulator: " + err).c_str());
+    Rig rig;
+    if (!rig.StartTcp(state))
         return;
-    }
     platform::VirtualEventLoop loop;
     auto win = fwtest::Window::Tcp(loop, bench::DownloadAddress);
     win->Client->Open();
@@ -100,23 +113,15 @@ void BM_FullDownloadTcp(benchmark::State& state)
         state.SkipWithError("no connection");
         return;
     }
-    RunDownloads(state, loop, *win, file);
-    win.reset();
-    sim.stop();
+    RunDownloads(state, loop, *win, rig.File);
 }
 
 void BM_FullDownloadPty(benchmark::State& state)
 {
-    hexfiles::ScratchDir dir;
-    const std::string file = dir.write("full.hex", FullImageHex());
-    sim::Simulator sim;
-    sim.install<sim::VexoBoard>();
-    std::string err;
-    if (!sim.startPty(&err)) {
-        state.SkipWithError(("simulator: " + err).c_str());
+    Rig rig;
+    if (!rig.StartPty(state))
         return;
-    }
-    ::setenv("COM4", sim.slavePath().c_str(), 1);
+    ::setenv("COM4", rig.Sim.slavePath().c_str(), 1);
     platform::VirtualEventLoop loop;
     auto win = fwtest::Window::Serial(loop, 4);
     win->Client->Open();
@@ -124,27 +129,19 @@ void BM_FullDownloadPty(benchmark::State& state)
         state.SkipWithError("no connection");
         return;
     }
-    RunDownloads(state, loop, *win, file);
-    win.reset();
-    sim.stop();
+    RunDownloads(state, loop, *win, rig.File);
 }
 
 // A full download in real time over the paced line, against its wire-time bound.
 void BM_FullDownloadPacedLine(benchmark::State& state)
 {
-    hexfiles::ScratchDir dir;
-    const std::string file = dir.write("full.hex", FullImageHex());
-    sim::Simulator sim;
-    sim.install<sim::VexoBoard>();
-    std::string err;
-    if (!sim.startPty(&err)) {
-        state.SkipWithError(("simulator: " + err).c_str());
+    Rig rig;
+    if (!rig.StartPty(state))
         return;
-    }
     sim::PacedLine line;
     const sim::LineSettings wire;   // 19200 baud, 11 bits a character
-    if (!line.start(sim.slavePath(), &err, wire)) {
-        state.SkipWithError(("paced line: " + err).c_str());
+    if (!line.start(rig.Sim.slavePath(), &rig.Error, wire)) {
+        state.SkipWithError(("paced line: " + rig.Error).c_str());
         return;
     }
     ::setenv("COM4", line.slavePath().c_str(), 1);
@@ -168,7 +165,7 @@ void BM_FullDownloadPacedLine(benchmark::State& state)
         win->Memo.clear();
         win->Log.clear();
         const auto start = std::chrono::steady_clock::now();
-        if (!win->Download->DownloadVrDemoButtonClick(file)) {
+        if (!win->Download->DownloadVrDemoButtonClick(rig.File)) {
             state.SkipWithError("the firmware file did not load");
             return;
         }
@@ -191,7 +188,6 @@ void BM_FullDownloadPacedLine(benchmark::State& state)
     }
     win.reset();
     line.stop();
-    sim.stop();
 }
 
 } // namespace

@@ -7,19 +7,11 @@
 // run replays from its seed. SOAK_REQUESTS=<n> in the environment sets the number of
 // requests of each soak.
 
-#include "comm/serial/CommPort.h"
-#include "comm/serial/SerialModbusClient.h"
-#include "comm/testing/CommTestAccess.h"
-#include "comm/testing/FakeSerialDevice.h"
-#include "PortTestSupport.h"
-#include "platform/core/VirtualEventLoop.h"
 #include "tests/comm/SoakDriver.h"
+#include "tests/comm_serial/FakeLineClient.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
-#include <thread>
 
 namespace {
 
@@ -28,33 +20,29 @@ using commcheck::RequestLedger;
 
 class SerialSoakTransport {
 public:
-    explicit SerialSoakTransport(CommVersion version) : FClient(FLoop, version)
+    explicit SerialSoakTransport(CommVersion version) : F(version)
     {
-        FLine->NoModemLines = true;   // like a pseudo-terminal or a plain adapter
-        TCommTestAccess::SetDeviceFactory(FClient, [line = FLine] { return std::make_unique<TFakeSerialDevice>(line); });
-        FClient.OnSend = [this](TModbusClient*, const std::uint8_t* p, std::uint16_t n) {
+        F.Client.OnSend = [this](TModbusClient*, const std::uint8_t* p, std::uint16_t n) {
             FSent.assign(p, p + n);
-            FLast = FSent;
             ++FTransmissions;
             FNew = true;
         };
-        FClient.OnReceiv = [this](TModbusClient*, const std::uint8_t*, std::uint16_t n) { FReceived += n; };
     }
 
-    TModbusClient& Client() { return FClient; }
+    TModbusClient& Client() { return F.Client; }
 
     bool LinkUp(std::mt19937_64&, RequestLedger&, bool)
     {
-        if (!FClient.IsActive()) {
-            FClient.Open();
-            if (!FClient.IsActive())
+        if (!F.Client.IsActive()) {
+            F.Client.Open();
+            if (!F.Client.IsActive())
                 FProblem = "the port did not open again";
         }
-        return FClient.IsActive();
+        return F.Client.IsActive();
     }
 
-    // The operator closes the port (which empties the queue); LinkUp opens it again.
-    void Chaos(std::mt19937_64&, RequestLedger& ledger) { ledger.Emptying([&] { FClient.Close(); }); }
+    // The owner closes the port (which empties the queue); LinkUp opens it again.
+    void Chaos(std::mt19937_64&, RequestLedger& ledger) { ledger.Emptying([&] { F.Client.Close(); }); }
 
     bool TakeTransmission(Bytes& frame)
     {
@@ -62,60 +50,37 @@ public:
             return false;
         FNew = false;
         frame = FSent;
-        ForgetWrites();
+        if (!F.ForgetWrites())
+            FProblem = "the writer did not empty the output";
         return true;
     }
-    const Bytes& LastFrame() const { return FLast; }
+    const Bytes& LastFrame() const { return FSent; }
     std::uint64_t Transmissions() const { return FTransmissions; }
 
     void Deliver(const Bytes& data)
     {
-        if (!FClient.IsActive() || data.empty())
+        if (!F.Client.IsActive() || data.empty())
             return;   // a closed port hears nothing
-        const std::uint64_t target = FReceived + data.size();
-        FLine->Arrive(data);
-        if (!serialtest::Pump(FLoop, [&] { return FReceived >= target; }, 10000))
+        if (!F.Deliver(data))
             FProblem = "bytes that arrived did not reach the client";
     }
 
-    void Advance(std::int64_t ms) { FLoop.advance(ms); }
+    void Advance(std::int64_t ms) { F.Loop.advance(ms); }
 
     std::string CheckInvariants() const
     {
         if (!FProblem.empty())
             return FProblem;
-        if (FClient.IsActive() && FClient.StackCount() > 0 && !FClient.ModbusTimer().running())
+        if (F.Client.IsActive() && F.Client.StackCount() > 0 && !F.Client.ModbusTimer().running())
             return "a request is queued on an open port and its timer does not run";
         return {};
     }
 
 private:
-    // The fake line keeps what it was given: once the writer has put out what is left
-    // of the frames, forget them, so that a long soak stays flat.
-    void ForgetWrites()
-    {
-        TCommPort& port = TCommTestAccess::Port(FClient);
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (port.OutBuffUsed() > 0) {
-            // The writer is about to run: a sleep would cost far more than its work.
-            std::this_thread::yield();
-            if (std::chrono::steady_clock::now() > limit) {
-                FProblem = "the writer did not empty the output";
-                break;
-            }
-        }
-        std::lock_guard lock(FLine->Mutex);
-        FLine->Tx.clear();
-        FLine->TxTaken = 0;
-    }
-
-    platform::VirtualEventLoop FLoop;
-    std::shared_ptr<TFakeSerialLine> FLine = std::make_shared<TFakeSerialLine>();
-    TSerialModbusClient FClient;
-    Bytes FSent, FLast;
+    serialtest::TFakeLineClient F;
+    Bytes FSent;
     bool FNew = false;
     std::uint64_t FTransmissions = 0;
-    std::uint64_t FReceived = 0;
     std::string FProblem;
 };
 
