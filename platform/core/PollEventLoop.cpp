@@ -58,6 +58,10 @@ void PollEventLoop::runOnce(int maxWaitMs)
         ran = true;
     }
     // After running anything, only look at the fds: the caller re-checks its condition.
+    // With no fd watched there is nothing to look at but the wake-up, which the next wait
+    // drains: the caller (a reply's hand-off just ran) goes on without a system call.
+    if (ran && FCore.watches().empty())
+        return;
     int wait = maxWaitMs;
     if (ran || FCore.hasPosted())
         wait = 0;
