@@ -9,7 +9,9 @@
 //  - ExecuteMBStack(mode) transmits the request at the queue's tail (CurrentRequest()):
 //      link down  -> RaiseError(<transport text>) and return false, touching nothing else;
 //      emFirst    -> FRetriesLeft = FRetries, complete the frame (CRC or MBAP header),
-//                    adding 2 or 6 to FrameLength and ReplyLength;
+//                    adding 2 or 6 to FrameLength and ReplyLength; a repeat of a request
+//                    whose first transmission found the link down (a reconnect sends the
+//                    held request again) completes it too: TModbusStack::Framed tells;
 //      then send, CountRequest() (FRequests, OnRequest), ArmModbusTimer(interval),
 //      RaiseSend(bytes, n) (logs "S: " and raises OnSend), return true.
 //  - Received bytes: RaiseReceiv(bytes, n) (logs "R: ", raises OnReceiv) for every piece;
@@ -72,6 +74,9 @@ struct TModbusStack {
     std::uint16_t FrameLength = 0;  // from the unit id; the transport adds CRC/MBAP on emFirst
     std::uint16_t ReplyLength = 0;  // expected good reply, counted the same way
     std::uint32_t Timeout = 0;      // ms, per transmission
+    // The transport has completed the frame (CRC or MBAP header): a request whose first
+    // transmission found the link down is completed when it does go out.
+    bool Framed = false;
 
     std::uint8_t Unit() const { return Frame[6]; }
     std::uint8_t Function() const { return Frame[7]; }

@@ -286,12 +286,18 @@ bool TTCPModbusClient::ExecuteMBStack(TExchangeMode Mode)
         RaiseError("Socket Connection Error");
         return false;
     }
+    if (Mode == emFirst)
+        FRetriesLeft = FRetries;
+    // Completed at the first transmission that goes out, which is not always an emFirst:
+    // a request that became current while the link was down goes out first when a
+    // reconnect sends the held request again.
+    const bool complete = !request->Framed;
+    request->Framed = true;
     const std::uint8_t* bytes = nullptr;
     if (FTCPModbusMode == mmTCPModbus) {
         FLastTransaction = TransactionIdentifier();
         WriteWordBE(request->Frame, 0, FLastTransaction);
-        if (Mode == emFirst) {
-            FRetriesLeft = FRetries;
+        if (complete) {
             WriteWordBE(request->Frame, 2, 0);
             WriteWordBE(request->Frame, 4, request->FrameLength);
             request->FrameLength = static_cast<std::uint16_t>(request->FrameLength + 6);
@@ -299,8 +305,7 @@ bool TTCPModbusClient::ExecuteMBStack(TExchangeMode Mode)
         }
         bytes = request->Frame;
     } else {
-        if (Mode == emFirst) {
-            FRetriesLeft = FRetries;
+        if (complete) {
             AppendCrc16(request->Frame + RtuFrameOffset, request->FrameLength);
             request->FrameLength = static_cast<std::uint16_t>(request->FrameLength + 2);
             request->ReplyLength = static_cast<std::uint16_t>(request->ReplyLength + 2);

@@ -2,14 +2,15 @@
 # Builds the fuzz targets with clang++ and runs each for a bounded time, starting from
 # its seed corpus in fuzz/corpus/<target>. A finding fails the run and leaves the input
 # in <build>/artifacts/.
-# Usage: bash fuzz/run.sh [seconds per target, 30] [target ...]   (targets: intelhex inifile)
+# Usage: bash fuzz/run.sh [seconds per target, 30] [target ...]
+#   (targets: intelhex inifile deffile cnffile tcp_reply rtu_reply)
 # Environment: FUZZ_BUILD (build folder, build-fuzz), FUZZ_JOBS (targets run at once, 2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-30}
 shift || true
 TARGETS=("$@")
-if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=(intelhex inifile); fi
+if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=(intelhex inifile deffile cnffile tcp_reply rtu_reply); fi
 BUILD=${FUZZ_BUILD:-build-fuzz}
 JOBS=${FUZZ_JOBS:-2}
 
@@ -23,10 +24,11 @@ mkdir -p "$BUILD/artifacts" "$BUILD/logs"
 run_one() {
   local target=$1 work
   work=$(mktemp -d)
-  local rc=0
+  local rc=0 dict=()
+  if [ -f "fuzz/$target.dict" ]; then dict=(-dict="fuzz/$target.dict"); fi
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$BUILD/fuzz_$target" -max_total_time="$SECONDS_EACH" -timeout=10 -print_final_stats=1 \
-    -dict="fuzz/$target.dict" -artifact_prefix="$BUILD/artifacts/$target-" \
+    "${dict[@]}" -artifact_prefix="$BUILD/artifacts/$target-" \
     "$work" "fuzz/corpus/$target" >"$BUILD/logs/$target.log" 2>&1 || rc=$?
   rm -rf "$work"
   local runs

@@ -43,8 +43,10 @@ void TCommPort::THandOff::Serve(Kind what)
     commsync::TWaitWord& slot = Slots[what];
     if (slot.Load() != Waiting)
         return;   // served already while the port was closing, or abandoned
-    // Not a wake-up: the worker keeps sleeping until the handler is done.
-    slot.Exchange(Serving);
+    // Not a wake-up: the worker keeps sleeping until the handler is done (waking it here
+    // would only put it to sleep again, at the cost of a system call and a context switch
+    // on the way to the handler).
+    slot.StoreQuietly(Serving);
     if (Port)
         Port->Dispatch(what);
     // The port may be gone now; this object is kept alive by whoever called.

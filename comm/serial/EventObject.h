@@ -39,6 +39,8 @@ public:
         FWord.store(value);
         WakeWaiters();
     }
+    // Replaces the word and wakes nobody: waiters sleep on until a later change that wakes.
+    void StoreQuietly(std::uint32_t value) { FWord.store(value); }
     // Atomically replaces the word; wakes waiters when it changed.
     std::uint32_t Exchange(std::uint32_t value)
     {

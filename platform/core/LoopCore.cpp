@@ -7,18 +7,35 @@
 
 namespace platform {
 
-void LoopCore::post(EventLoop::Closure c)
+bool LoopCore::post(EventLoop::Closure c)
 {
     std::lock_guard lock(FPostMutex);
     FPosted.push_back(std::move(c));
+    return FPosted.size() == 1;
 }
 
-std::deque<EventLoop::Closure> LoopCore::takePosted()
+int LoopCore::runPosted()
 {
-    std::lock_guard lock(FPostMutex);
-    std::deque<EventLoop::Closure> out;
-    out.swap(FPosted);
-    return out;
+    Batch batch;
+    if (!FSpareBatches.empty()) {
+        batch = std::move(FSpareBatches.back());
+        FSpareBatches.pop_back();
+    }
+    {
+        std::lock_guard lock(FPostMutex);
+        if (FPosted.empty()) {
+            FSpareBatches.push_back(std::move(batch));
+            return 0;
+        }
+        // The queue goes on in the spare's storage: later posts allocate nothing.
+        batch.swap(FPosted);
+    }
+    for (auto& c : batch)
+        c();
+    const int ran = static_cast<int>(batch.size());
+    batch.clear();   // keeps the storage
+    FSpareBatches.push_back(std::move(batch));
+    return ran;
 }
 
 bool LoopCore::hasPosted()
@@ -79,10 +96,14 @@ void LoopCore::removeWatch(EventLoop::WatchId id)
     FWatches.erase(id);
 }
 
-bool LoopCore::pollFds(int timeoutMs, int wakeFd)
+bool LoopCore::pollFds(int timeoutMs, int wakeFd, bool* woken)
 {
-    std::vector<pollfd> fds;
-    std::vector<EventLoop::WatchId> ids;
+    // The member vectors keep their storage from call to call; a callback that runs the
+    // loop again finds them taken and uses fresh ones.
+    std::vector<pollfd> fds = std::move(FPollFds);
+    std::vector<EventLoop::WatchId> ids = std::move(FPollIds);
+    fds.clear();
+    ids.clear();
     if (wakeFd >= 0) {
         fds.push_back(pollfd{wakeFd, POLLIN, 0});
         ids.push_back(0);
@@ -96,42 +117,43 @@ bool LoopCore::pollFds(int timeoutMs, int wakeFd)
         fds.push_back(pollfd{w.fd, ev, 0});
         ids.push_back(id);
     }
+    bool ran = false;
     if (fds.empty()) {
         if (timeoutMs > 0)
             ::poll(nullptr, 0, timeoutMs);
-        return false;
-    }
-    int n = ::poll(fds.data(), fds.size(), timeoutMs);
-    if (n <= 0)
-        return false;
-    bool ran = false;
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-        if (fds[i].revents == 0)
-            continue;
-        if (ids[i] == 0) {
-            std::uint64_t v;
-            while (::read(wakeFd, &v, sizeof v) > 0) {
+    } else if (::poll(fds.data(), fds.size(), timeoutMs) > 0) {
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].revents == 0)
+                continue;
+            if (ids[i] == 0) {
+                // One read takes an eventfd's whole count and resets it.
+                std::uint64_t count;
+                [[maybe_unused]] const auto r = ::read(wakeFd, &count, sizeof count);
+                if (woken)
+                    *woken = true;
+                continue;
             }
-            continue;
+            // A callback may have removed this or any other watch meanwhile.
+            auto it = FWatches.find(ids[i]);
+            if (it == FWatches.end())
+                continue;
+            unsigned ready = 0;
+            if (fds[i].revents & POLLIN)
+                ready |= EventLoop::Readable;
+            if (fds[i].revents & POLLOUT)
+                ready |= EventLoop::Writable;
+            if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL))
+                ready |= EventLoop::Error;
+            ready &= (it->second.events | EventLoop::Error);
+            if (ready == 0)
+                continue;
+            auto cb = it->second.callback;  // the callback may unwatch itself
+            cb(ready);
+            ran = true;
         }
-        // A callback may have removed this or any other watch meanwhile.
-        auto it = FWatches.find(ids[i]);
-        if (it == FWatches.end())
-            continue;
-        unsigned ready = 0;
-        if (fds[i].revents & POLLIN)
-            ready |= EventLoop::Readable;
-        if (fds[i].revents & POLLOUT)
-            ready |= EventLoop::Writable;
-        if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL))
-            ready |= EventLoop::Error;
-        ready &= (it->second.events | EventLoop::Error);
-        if (ready == 0)
-            continue;
-        auto cb = it->second.callback;  // the callback may unwatch itself
-        cb(ready);
-        ran = true;
     }
+    FPollFds = std::move(fds);
+    FPollIds = std::move(ids);
     return ran;
 }
 

@@ -21,7 +21,8 @@ PollEventLoop::~PollEventLoop()
 
 void PollEventLoop::post(Closure closure)
 {
-    FCore.post(std::move(closure));
+    if (!FCore.post(std::move(closure)))
+        return;   // the loop has been woken for the closures before this one
     std::uint64_t one = 1;
     [[maybe_unused]] auto r = ::write(FWakeFd, &one, sizeof one);
 }
@@ -49,11 +50,7 @@ Millis PollEventLoop::now() const
 
 void PollEventLoop::runOnce(int maxWaitMs)
 {
-    bool ran = false;
-    for (auto& c : FCore.takePosted()) {
-        c();
-        ran = true;
-    }
+    bool ran = FCore.runPosted() > 0;
     Closure t;
     const Millis start = now();
     while (FCore.popDue(start, t)) {
@@ -61,6 +58,10 @@ void PollEventLoop::runOnce(int maxWaitMs)
         ran = true;
     }
     // After running anything, only look at the fds: the caller re-checks its condition.
+    // With no fd watched there is nothing to look at but the wake-up, which the next wait
+    // drains: the caller (a reply's hand-off just ran) goes on without a system call.
+    if (ran && FCore.watches().empty())
+        return;
     int wait = maxWaitMs;
     if (ran || FCore.hasPosted())
         wait = 0;

@@ -20,7 +20,8 @@ VirtualEventLoop::~VirtualEventLoop()
 
 void VirtualEventLoop::post(Closure closure)
 {
-    FCore.post(std::move(closure));
+    if (!FCore.post(std::move(closure)))
+        return;   // the loop has been woken for the closures before this one
     std::uint64_t one = 1;
     [[maybe_unused]] auto r = ::write(FWakeFd, &one, sizeof one);
 }
@@ -58,17 +59,17 @@ int VirtualEventLoop::runPending()
 {
     int count = 0;
     for (;;) {
-        bool ran = false;
-        auto posted = FCore.takePosted();
-        for (auto& c : posted) {
-            c();
+        const int posted = FCore.runPosted();
+        count += posted;
+        bool ran = posted > 0;
+        // A post that woke the loop after the queue was looked at is run in the next turn,
+        // not left for a wait.
+        bool woken = false;
+        if (FCore.pollFds(0, FWakeFd, &woken)) {
             ++count;
             ran = true;
         }
-        if (FCore.pollFds(0, FWakeFd)) {
-            ++count;
-            ran = true;
-        }
+        ran = ran || woken;
         if (fireDue()) {
             ++count;
             ran = true;

@@ -508,6 +508,58 @@ TEST_P(TcpClient, ReconnectAfterFinalTimeoutSendsTheHeldRequestAgain)
     EXPECT_EQ(sock->opens, 4);
 }
 
+// A reply callback that runs a nested loop (a modal window) in which the server drops
+// the link, with a reconnect cycle armed: the next request becomes current while the
+// link is down, and first goes out when the reconnect sends the held request again. It
+// must go out as a whole frame, in either framing.
+TEST_P(TcpClient, RequestFirstSentByAReconnectGoesOutFramed)
+{
+    for (TTCPModbusMode mode : {mmTCPModbus, mmRTUModbus}) {
+        if (mode == mmRTUModbus && !Current())
+            break;
+        SCOPED_TRACE(mode == mmTCPModbus ? "Modbus TCP" : "RTU over TCP");
+        client->SetTCPModbusMode(mode);
+        client->SetReconnect(true);
+        client->SetReconnectInterval(1000);
+        Connect();
+        auto answer = [&] {
+            const Bytes& f = sock->sent.back();
+            if (mode == mmTCPModbus)
+                Answer();
+            else
+                sock->deliver(Rtu({f[0], 3, 4, 0x12, 0x34, 0x56, 0x78}));
+        };
+        // A final time-out and a reconnect arm the cycle for later losses of the link.
+        ASSERT_TRUE(Read(0, 2, 300));
+        loop.advance(600 + 1000);
+        sock->completeConnect();
+        answer();
+        ASSERT_TRUE(client->ReconnectPending());
+
+        FunctionsStr dropping = fs;
+        dropping.OnGoodReply = [&](TModbusClient*, std::uint8_t, const std::uint8_t*, std::uint16_t) {
+            log.push_back("dropped");
+            sock->peerClose();
+        };
+        ASSERT_TRUE(client->ReadHoldingRegisters(1, 5, 2, 300, &dropping));
+        ASSERT_TRUE(Read(9, 2, 300));
+        log.clear();
+        answer();
+        EXPECT_EQ(log.back(), "OnError Socket Connection Error");   // the next request found the link down
+        loop.advance(1000);
+        sock->completeConnect();
+        const Bytes& frame = sock->sent.back();
+        if (mode == mmTCPModbus)
+            EXPECT_EQ(Hex(frame).substr(6), "00 00 00 06 01 03 00 09 00 02 ");
+        else
+            EXPECT_EQ(Hex(frame), Hex(Rtu({1, 3, 0, 9, 0, 2})));
+        log.clear();
+        answer();
+        EXPECT_EQ(log[2].substr(0, 26), "OnGoodReply 1 03 04 12 34 ");
+        EXPECT_EQ(client->StackCount(), 0);
+    }
+}
+
 TEST_P(TcpClient, LinkTheServerClosesIsNotRedialled)
 {
     client->SetReconnect(true);

@@ -7,6 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -153,4 +156,91 @@ TEST(PollEventLoop, FdWatchPostAndTimerInRealTime)
     loop.unwatchFd(id);
     ::close(sv[0]);
     ::close(sv[1]);
+}
+
+// A post onto a queue that already holds work does not wake the loop again: whatever the
+// interleaving of posting threads, draining and sleeping, no post may be left waiting
+// while the loop sleeps (which would stall here until the limit). Flooding threads post
+// onto a full queue; then a ping-pong thread posts onto an empty one and waits for each
+// post to run before the next.
+TEST(PollEventLoop, PostsFromManyThreadsAllRunOnceInEachThreadsOrderWithoutAStall)
+{
+    PollEventLoop loop;
+    constexpr int Flooders = 3, Posts = 50000, Pings = 2000;
+    std::vector<int> next(Flooders, 0);
+    int outOfOrder = 0;
+    std::atomic<int> ran{0}, pongs{0};
+    std::atomic<bool> stop{false};   // a failed run lets the ping-pong thread go
+    std::vector<std::thread> posters;
+    for (int t = 0; t < Flooders; ++t)
+        posters.emplace_back([&, t] {
+            for (int i = 0; i < Posts; ++i) {
+                loop.post([&, t, i] {
+                    outOfOrder += next[t] != i;
+                    next[t] = i + 1;
+                    ran.fetch_add(1);
+                });
+                if (i % 1000 == 0)
+                    std::this_thread::yield();   // let the loop drain and sleep now and then
+            }
+        });
+    posters.emplace_back([&] {
+        while (ran.load() < Flooders * Posts && !stop)
+            std::this_thread::yield();
+        for (int i = 0; i < Pings && !stop; ++i) {
+            loop.post([&] { pongs.fetch_add(1); });
+            while (pongs.load() == i && !stop)
+                std::this_thread::yield();
+        }
+    });
+    const bool done = loop.runUntil([&] { return ran.load() == Flooders * Posts && pongs.load() == Pings; }, 10000);
+    stop = true;
+    for (auto& p : posters)
+        p.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(outOfOrder, 0);
+    // Nothing left over, nothing run twice.
+    loop.runOnce(0);
+    EXPECT_EQ(ran.load(), Flooders * Posts);
+    EXPECT_EQ(pongs.load(), Pings);
+}
+
+// A watch callback may run the loop again (a modal window): the nested round polls and
+// takes posts on its own, and the outer round then goes on with its own ready fds.
+TEST(PollEventLoop, WatchCallbackThatRunsTheLoopAgain)
+{
+    PollEventLoop loop;
+    // Non-blocking: the outer round may call b's callback for readiness that the nested
+    // round has consumed already.
+    int a[2], b[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, a), 0);
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, b), 0);
+    std::vector<std::string> seen;
+    auto drain = [](int fd) {
+        char buf[16];
+        return ::read(fd, buf, sizeof buf) > 0;
+    };
+    const auto first = loop.watchFd(a[0], EventLoop::Readable, [&](unsigned) {
+        drain(a[0]);
+        seen.push_back("a");
+        bool posted = false;
+        std::thread poster([&] { loop.post([&] { posted = true; }); });
+        EXPECT_TRUE(loop.runUntil([&] { return posted; }, 2000));
+        poster.join();
+        seen.push_back("nested done");
+    });
+    const auto second = loop.watchFd(b[0], EventLoop::Readable, [&](unsigned) {
+        if (drain(b[0]))
+            seen.push_back("b");
+    });
+    ASSERT_EQ(::write(a[1], "x", 1), 1);
+    ASSERT_EQ(::write(b[1], "y", 1), 1);
+    EXPECT_TRUE(loop.runUntil([&] { return seen.size() >= 3; }, 2000));
+    // b may be served inside the nested round or after it, but exactly once.
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "b"), 1);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "a"), 1);
+    loop.unwatchFd(first);
+    loop.unwatchFd(second);
+    for (int fd : {a[0], a[1], b[0], b[1]})
+        ::close(fd);
 }
