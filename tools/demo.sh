@@ -6,6 +6,7 @@
 #   bash tools/demo.sh             the Quorvel console with a simulated J7 board
 #   bash tools/demo.sh quorvel     the same
 #   bash tools/demo.sh zandrel     the Zandrel console with a simulated K5 controller
+#   bash tools/demo.sh pellix      the converter manager with a simulated VEXO converter
 #
 # Needs no root to run (the simulator speaks Modbus RTU over the pseudo-terminal;
 # only installing missing packages asks for sudo).
@@ -14,8 +15,9 @@ CONSOLE=${1:-quorvel}
 case "$CONSOLE" in
   quorvel) BOARD=j7; BOARD_NAME="J7 board"; TARGET=quorvel; PROGRAM=boardconsole/quorvel; INI=Quorvel.ini ;;
   zandrel) BOARD=k5; BOARD_NAME="K5 controller"; TARGET=zandrel; PROGRAM=k5console/zandrel; INI=D5Urizaz.ini ;;
+  pellix) BOARD=vexo; BOARD_NAME="VEXO converter"; TARGET=pellix; PROGRAM=converter/pellix; INI=VexoManager.ini ;;
   *)
-    echo "usage: bash tools/demo.sh [quorvel|zandrel]" >&2
+    echo "usage: bash tools/demo.sh [quorvel|zandrel|pellix]" >&2
     exit 2
     ;;
 esac
@@ -52,11 +54,14 @@ if [ -z "$PTY" ]; then
   exit 1
 fi
 
-# The console keeps its ini in the folder it is started from; the demo folder starts
-# with the serial line on COM1 chosen.
+# A console keeps its ini in the folder it is started from, the converter manager beside
+# the program; either starts with the serial line on COM1 chosen.
 DEMO="$BUILD/demo"
 mkdir -p "$DEMO"
-if [ ! -f "$DEMO/$INI" ]; then
+if [ "$CONSOLE" = pellix ]; then
+  INI_PATH="$BUILD/converter/$INI"
+  [ -f "$INI_PATH" ] || printf '[Connection]\nMode=1\nCOM Port=0\n' >"$INI_PATH"
+elif [ ! -f "$DEMO/$INI" ]; then
   printf '[Connection]\nMode=1\nCOM Port=0\nReadPeriod=1\nAddress=1\n' >"$DEMO/$INI"
 fi
 echo "Simulated $BOARD_NAME on $PTY (COM1). Press \"Connect\" in the window."
