@@ -40,33 +40,36 @@ def main():
             f"{o[key] / t[key]:.2f}")
 
     download = medians(folder / "download.json")["BM_FullDownloadPacedLine"]
-    against = download["against_bound"]
-    row("Full firmware download, paced 19200-baud line (768 pages + 10 s pause)",
-        f"{download['real_time']:.1f} s",
-        f"bound {download['wire_bound_s']:.1f} s (bytes alone {download['bytes_only_s']:.1f} s)",
-        f"{against:.3f}", "within 5%: " + ("yes" if abs(against - 1) <= 0.05 else "NO"))
-
-    memory = []
-    for program in ("quorvel", "zandrel", "pellix"):
-        for line in (folder / f"idle-{program}.txt").read_text().splitlines():
-            m = re.match(r"(\w+), peak memory: ([\d.]+) MiB", line)
-            if m:
-                memory.append((program, m.group(2)))
-                continue
-            m = re.match(r"(\w+), (.*): ([\d.]+)% of a core \(([\d.]+) s CPU in ([\d.]+) s\)", line)
-            if not m:
-                continue
-            state, share = m.group(2), float(m.group(3))
-            acceptance = ""
-            if "polling every 1 s" in state:
-                acceptance = "under 0.5%: " + ("yes" if share < 0.5 else "NO")
-            row(f"{program}, {state}: CPU", f"{share:.3f}% of a core", "", "", acceptance)
-    for program, mib in memory:
-        row(f"{program}, peak memory (ru_maxrss)", f"{mib} MiB")
+    seconds, bound, bytes_only = download["real_time"], download["wire_bound_s"], download["bytes_only_s"]
+    # The bound is the least time a real line takes; the paced line passes frames without
+    # the silence between them, so the download may come in under it, never much over.
+    row("Full firmware download, paced 19200-baud line (768 pages + 10 s pause)", f"{seconds:.1f} s",
+        f"bound {bound:.1f} s (bytes alone {bytes_only:.1f} s)",
+        f"{seconds / bound:.3f} ({seconds / bytes_only:.3f} of bytes alone)",
+        "at most 5% over the bound: " + ("yes" if seconds <= 1.05 * bound else "NO"))
 
     print("| Figure | Ours | libmodbus / bound | Ratio | Acceptance |")
     print("|---|---|---|---|---|")
     print("\n".join(rows))
+    print()
+    print("| Program | State (from a fresh ini, \"Serial\" on COM1) | CPU, share of one core | Peak memory | Acceptance |")
+    print("|---|---|---|---|---|")
+    for program in ("quorvel", "zandrel", "pellix"):
+        states, memory = [], ""
+        for line in (folder / f"idle-{program}.txt").read_text().splitlines():
+            m = re.match(r"\w+, peak memory: ([\d.]+) MiB", line)
+            if m:
+                memory = f"{m.group(1)} MiB"
+            m = re.match(r"\w+, (.*): ([\d.]+)% of a core", line)
+            if m:
+                states.append((m.group(1), float(m.group(2))))
+        if not states:
+            print(f"| {program} | no figures (see idle-{program}.err) | | | |")
+        for n, (state, share) in enumerate(states):
+            acceptance = ""
+            if "polling every 1 s" in state:
+                acceptance = "under 0.5%: " + ("yes" if share < 0.5 else "NO")
+            print(f"| {program if n == 0 else ''} | {state} | {share:.3f}% | {memory if n == 0 else ''} | {acceptance} |")
 
 
 if __name__ == "__main__":
