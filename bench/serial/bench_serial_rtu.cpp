@@ -4,9 +4,11 @@
 // client beside a libmodbus RTU client, each against the same kind of server.
 //
 // The server runs in a child process, so that the CPU time and the context switches
-// counted per round trip are the client's alone. It notes the time just before it
-// sends each reply; the client side notes when the reply reached its callback (ours)
-// or when modbus_read_registers returned (libmodbus): reply_us is that delay.
+// counted per round trip are the client's alone. It notes when the write of each reply
+// returned (the whole frame goes in one write, so its last byte is then on the
+// pseudo-terminal); the client side notes when the reply reached its callback (ours)
+// or when modbus_read_registers returned (libmodbus): reply_us is that delay, reply by
+// reply, as the requests go one at a time.
 //
 // Run: bench_serial_rtu --benchmark_min_time=2 --benchmark_repetitions=5
 // Counters: cpu_us and ctx_switches per round trip; reply_us_p50 and reply_us_p99.
@@ -42,9 +44,8 @@ class ServerProcess {
 public:
     explicit ServerProcess(int master)
     {
-        void* shared = mmap(nullptr, sizeof(std::atomic<std::int64_t>), PROT_READ | PROT_WRITE,
-                            MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        FReplyAt = new (shared) std::atomic<std::int64_t>(0);
+        void* shared = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        FShared = new (shared) Shared;
         FPid = fork();
         if (FPid == 0) {
             Serve(master);
@@ -57,15 +58,25 @@ public:
             kill(FPid, SIGTERM);
             waitpid(FPid, nullptr, 0);
         }
-        munmap(FReplyAt, sizeof *FReplyAt);
+        FShared->~Shared();
+        munmap(FShared, sizeof *FShared);
     }
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
-    // When the latest reply was about to be sent.
-    std::int64_t ReplyAt() const { return FReplyAt->load(); }
+    // When the write of the n-th reply (from 0) returned; 0 when not known.
+    std::int64_t ReplyWrittenAt(std::size_t n) const
+    {
+        return n < FShared->Replies.load() ? FShared->WrittenAt[n] : 0;
+    }
 
 private:
+    static constexpr std::size_t MaxReplies = 1 << 20;
+    struct Shared {
+        std::atomic<std::size_t> Replies{0};
+        std::int64_t WrittenAt[MaxReplies];
+    };
+
     void Serve(int master)
     {
         modbus_t* ctx = modbus_new_rtu("/dev/null", 19200, 'E', 8, 1);
@@ -79,14 +90,31 @@ private:
             const int rc = modbus_receive(ctx, query);
             if (rc <= 0)
                 continue;
-            FReplyAt->store(MonotonicNs());
             modbus_reply(ctx, query, rc, map);
+            const std::size_t n = FShared->Replies.load();
+            if (n < MaxReplies) {
+                FShared->WrittenAt[n] = MonotonicNs();
+                FShared->Replies.store(n + 1);
+            }
         }
     }
 
     pid_t FPid = -1;
-    std::atomic<std::int64_t>* FReplyAt = nullptr;
+    Shared* FShared = nullptr;
 };
+
+// Callback times against the times the replies were written, reply by reply. A reply
+// can reach the client before the server's write call has returned (the server may be
+// preempted right after the copy): that counts as no delay.
+std::vector<std::int64_t> Delays(const ServerProcess& server, const std::vector<std::int64_t>& arrivedAt)
+{
+    std::vector<std::int64_t> delays;
+    delays.reserve(arrivedAt.size());
+    for (std::size_t n = 0; n < arrivedAt.size(); ++n)
+        if (const std::int64_t written = server.ReplyWrittenAt(n))
+            delays.push_back(std::max<std::int64_t>(arrivedAt[n] - written, 0));
+    return delays;
+}
 
 // CPU time and context switches of the whole process (every thread of the client).
 struct Usage {
@@ -131,11 +159,11 @@ void OurRtuClient(benchmark::State& state)
         return;
     }
     int good = 0, failed = 0;
-    std::vector<std::int64_t> delays;
-    delays.reserve(1 << 16);
+    std::vector<std::int64_t> arrived;
+    arrived.reserve(1 << 16);
     FunctionsStr callbacks;
     callbacks.OnGoodReply = [&](TModbusClient*, std::uint8_t, const std::uint8_t*, std::uint16_t) {
-        delays.push_back(MonotonicNs() - server.ReplyAt());
+        arrived.push_back(MonotonicNs());
         ++good;
     };
     callbacks.OnExceptionReply = [&](TModbusClient*, std::uint8_t, const std::uint8_t*, std::uint16_t) { ++failed; };
@@ -146,7 +174,7 @@ void OurRtuClient(benchmark::State& state)
         client.ReadHoldingRegisters(1, 0, 28, 3000, &callbacks);
         loop.runUntil([&] { return good + failed > done; }, 10000);
     }
-    Report(state, before, delays, good);
+    Report(state, before, Delays(server, arrived), good);
     client.Close();
     unsetenv("COM9");
     if (failed)
@@ -166,18 +194,18 @@ void LibmodbusRtuClient(benchmark::State& state)
     }
     std::uint16_t registers[28];
     int good = 0, failed = 0;
-    std::vector<std::int64_t> delays;
-    delays.reserve(1 << 16);
+    std::vector<std::int64_t> arrived;
+    arrived.reserve(1 << 16);
     const Usage before = Usage::Now();
     for (auto _ : state) {
         if (modbus_read_registers(ctx, 0, 28, registers) == 28) {
-            delays.push_back(MonotonicNs() - server.ReplyAt());
+            arrived.push_back(MonotonicNs());
             ++good;
         } else {
             ++failed;
         }
     }
-    Report(state, before, delays, good);
+    Report(state, before, Delays(server, arrived), good);
     modbus_close(ctx);
     modbus_free(ctx);
     if (failed)

@@ -82,6 +82,9 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
+            // With repetitions: the median over them, not the spread figures.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
             auto it = run.counters.find("items_per_second");
             if (it != run.counters.end())
                 rates[run.benchmark_name()] = it->second.value;
