@@ -103,6 +103,9 @@ std::vector<std::string> IniFile::load() const {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
     }
+    // Editors that save "UTF-8 with BOM" put three bytes before the first section; left
+    // there, they hide that section's name and with it every key in it.
+    if (!lines.empty() && lines.front().starts_with("\xEF\xBB\xBF")) lines.front().erase(0, 3);
     return lines;
 }
 

@@ -122,6 +122,19 @@ TEST_F(IniFileTest, WritesReplaceInPlaceAndKeepEverythingElse) {
     EXPECT_EQ(ini.ReadSection("Connection"), (std::vector<std::string>{"Mode", "Address", "ReadPeriod"}));
 }
 
+TEST_F(IniFileTest, ByteOrderMarkIsSkipped) {
+    for (const char* eol : {"\n", "\r\n"}) {
+        writeFile(std::string("\xEF\xBB\xBF[Connection]") + eol + "IP1=192" + eol + "[Other]" + eol + "A=1" + eol);
+        IniFile ini(path);
+        EXPECT_EQ(ini.ReadInteger("Connection", "IP1", 0), 192) << "line end " << (eol[0] == '\r' ? "CRLF" : "LF");
+        EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Connection", "Other"}));
+        // A write finds the section instead of appending a second one.
+        ASSERT_TRUE(ini.WriteInteger("Connection", "IP1", 10));
+        EXPECT_EQ(ini.ReadSections().size(), 2u);
+        EXPECT_EQ(ini.ReadInteger("Connection", "IP1", 0), 10);
+    }
+}
+
 TEST_F(IniFileTest, MissingOrUnreadableFileGivesDefaults) {
     IniFile missing((dir / "nothing.ini").string());
     EXPECT_EQ(missing.ReadInteger("Connection", "Address", 1), 1);
