@@ -31,9 +31,10 @@ check_runpath() {   # <tree>: every RUNPATH entry of every ELF file is relative 
   while IFS= read -r f; do
     entries=$(readelf -d "$f" 2>/dev/null | sed -n 's/.*(R\(UN\)\?PATH).*\[\(.*\)\]/\2/p')
     for entry in ${entries//:/ }; do
+      # shellcheck disable=SC2016   # the literal text $ORIGIN
       [[ $entry == '$ORIGIN'* ]] || fail "$f: RUNPATH entry '$entry'"
     done
-    [ -z "$entries" ] || echo "  RUNPATH $entries: ${f#$1/}"
+    [ -z "$entries" ] || echo "  RUNPATH $entries: ${f#"$1"/}"
   done < <(find "$1" -type f \( -perm -u+x -o -name '*.so*' \) -exec sh -c 'head -c4 "$1" | grep -q ELF' _ {} \; -print)
 }
 
@@ -64,7 +65,7 @@ check_consoles_save() {   # <program folder>: each console finds its definition 
     ln -sf "$folder/${console}_install_check" "$work/elsewhere/$console-check"
     out=$(cd "$work/elsewhere" && "./$console-check" "$work/saved/$console.cnf") ||
       { echo "$out" >&2; fail "$console: the offline save found no definition file"; }
-    echo "$out" | sed 's/^/  /'
+    echo "  ${out//$'\n'/$'\n'  }"
     echo "$out" | grep -q "^definition file: $folder/deffiles/" || fail "$console: definition file not beside the program"
     echo "$out" | grep -q "^log folder: $XDG_CONFIG_HOME/${console}_install_check/$" || fail "$console: logs not in the user's folder"
     rm -f "$work/saved/$console.cnf"
