@@ -72,7 +72,7 @@ std::string TConsoleForm::IniPath() const
 
 void TConsoleForm::ReadProgramIni()
 {
-    FIniDirectory = platform::currentDirectory();
+    FIniDirectory = platform::currentWriteFolder();
     const ConnectionSettings ini = ReadConnectionIni(platform::IniFile(IniPath()));
 
     // Only the check state changes here; the IP edit and the COM list stay enabled
@@ -174,7 +174,7 @@ void TConsoleForm::ConnectVrButtonClick()
         // The serial client reports the open link from inside Open and the connect
         // handler reads the visible page at once: the time-out callback and the log
         // folder must be in place before, or the first reads' time-outs go unseen.
-        FModbusClient->SetLogFilePath(platform::programFolder());
+        FModbusClient->SetLogFilePath(platform::programWriteFolder());
         FCallbacks.OnExceptionReply = nullptr;
         FCallbacks.OnReplyTimeout = [this](TModbusClient* Sender) { OnRequestTimeout(Sender); };
         // Success arrives as the client's OnConnect. A serial port that cannot be

@@ -111,7 +111,7 @@ protected:
     virtual void LinkLost() {}
 
     // FormCreate's part of the program ini: FIniDirectory becomes the current
-    // directory; link, server address, COM port, the chosen client's log settings,
+    // directory (the user's configuration folder where that cannot be written); link, server address, COM port, the chosen client's log settings,
     // period, address (FSlaveAddress takes its low 8 bits) and FBoardType are read.
     void ReadProgramIni();
     // The poll interval from the period edit (no range check; 0 gives no ticks).

@@ -14,7 +14,7 @@ constexpr int ScrollThreshold = 5;
 
 std::string ChartSettingsPath()
 {
-    return platform::joinPath(platform::currentDirectory(), "settings.ini");
+    return platform::joinPath(platform::currentWriteFolder(), "settings.ini");
 }
 
 void DesignStripChart(platform::Chart& chart, double leftMinimum, double leftMaximum, double leftIncrement,

@@ -51,7 +51,8 @@ struct StripChartControls {
     platform::PowerButton* PowerButton = nullptr;   // off at first
 };
 
-// "settings.ini" in the process's current directory at this moment.
+// "settings.ini" in the process's current directory at this moment (the user's
+// configuration folder where that cannot be written).
 std::string ChartSettingsPath();
 inline constexpr const char* ChartSettingsSection = "Chart";
 

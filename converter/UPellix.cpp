@@ -220,7 +220,9 @@ TMainForm::~TMainForm() {
 
 void TMainForm::FormCreate() {
     setCaption("Vexo Manager v" + platform::FloatToStrF(ProgramVersion, 2));
-    ExeFolder = platform::programFolder();
+    // The folder of the settings, the firmware file and the logs: the program folder,
+    // or the user's own one for an installed program (platform/core/Paths.h).
+    ExeFolder = platform::programWriteFolder();
 
     platform::IniFile ini(platform::joinPath(ExeFolder, IniFileName));
     bool serial = ini.ReadBool("Connection", "Mode", false);
@@ -264,7 +266,7 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::FormClose(platform::CloseAction&) {
-    platform::IniFile ini(platform::joinPath(ExeFolder.empty() ? platform::programFolder() : ExeFolder, IniFileName));
+    platform::IniFile ini(platform::joinPath(ExeFolder.empty() ? platform::programWriteFolder() : ExeFolder, IniFileName));
     bool ok = true;
     ok &= ini.WriteBool("Connection", "Mode", SerialdxfCheckBox.Checked());
     for (int i = 0; i < 4; ++i) ok &= ini.WriteInteger("Connection", "IP" + std::to_string(i + 1), IPumIPEdit.Octet(i));

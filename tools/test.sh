@@ -1,8 +1,9 @@
 #!/bin/bash
 # Installs what is missing, builds everything twice (plain, and with AddressSanitizer +
 # UndefinedBehaviorSanitizer) and runs every test in both builds; builds everything once
-# more as users and benchmarks build it (Release, -O3), runs the serial port's tests
-# under ThreadSanitizer and runs each fuzz target for a bounded time.
+# more as users and benchmarks build it (Release, -O3), installs that build and builds its
+# Debian package to check both, runs the serial port's tests under ThreadSanitizer and
+# runs each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -19,6 +20,11 @@ ctest --test-dir build -j"$JOBS" --output-on-failure --timeout 300
 # Release: only built, the tests above ran already; -O3 warns where -O2 does not.
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build-release -j"$JOBS"
+
+# The Release build installed as a user installs it, moved, and as a Debian package:
+# relative RUNPATHs, every program starts from elsewhere, the consoles find their
+# definition files, another program links libcorvane.so (tools/install-check.sh).
+bash tools/install-check.sh build-release
 
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_BENCH=OFF
 cmake --build build-san -j"$JOBS"
