@@ -242,12 +242,12 @@ bool IniFile::save() {
     std::size_t size = 0;
     for (const Section& s : FContents.sections) {
         size += s.header.size() + 2;
-        for (const std::string& l : s.lines) size += l.size() + 2;
+        for (const Line& l : s.lines) size += l.text.size() + 2;
     }
     text.reserve(size);
     for (const Section& s : FContents.sections) {
         if (s.hasHeader) (text += s.header) += eol;
-        for (const std::string& l : s.lines) (text += l) += eol;
+        for (const Line& l : s.lines) (text += l.text) += eol;
     }
 
     const FileReplaceCalls& calls = fileReplaceCalls();
@@ -391,7 +391,7 @@ std::vector<std::string> IniFile::ReadSections() const {
 std::vector<std::string> IniFile::ReadSection(const std::string& section) const {
     std::vector<std::string> out;
     if (const Section* s = findSection(section)) {
-        for (const std::string& line : s->lines) {
+        for (const Line& line : s->lines) {
             std::string_view k, v;
             if (keyValue(line, k, v)) out.emplace_back(k);
         }

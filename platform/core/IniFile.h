@@ -25,7 +25,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -71,11 +73,22 @@ public:
     const std::string& lastError() const { return FLastError; }
 
 private:
+    // One line of the file without its line end. A type of its own rather than a plain
+    // std::string, so that every vector operation on the lines is compiled here: the
+    // fuzz build marks a vector's unused capacity, and a copy of vector<std::string>
+    // that another library brings (the fuzzer's) does not.
+    struct Line {
+        std::string text;
+        Line() = default;
+        Line(std::string t) : text(std::move(t)) {}
+        Line(std::string_view t) : text(t) {}
+        operator std::string_view() const { return text; }
+    };
     struct Section {
         bool hasHeader = false;            // false only for the lines before the first section
         std::string name;                  // as the header spells it, trimmed
         std::string header;                // the header line as it was
-        std::vector<std::string> lines;    // up to the next header, blank lines included
+        std::vector<Line> lines;           // up to the next header, blank lines included
         // Lower-case key -> index in lines of its first occurrence, made at the first lookup.
         mutable std::unordered_map<std::string, std::size_t> keys;
         mutable bool indexed = false;
