@@ -221,7 +221,8 @@ bool IniFile::save() {
             FLastError = failure("cannot write", FPath, std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
             return false;
         }
-        // The owner's read-only mark counts even for a user (root) whom it does not stop.
+        // A file without any write bit is read-only for everyone, root included, whom
+        // the bits themselves do not stop.
         if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
             FLastError = failure("cannot write", FPath, "the file is read-only");
             return false;

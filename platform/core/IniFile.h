@@ -2,7 +2,8 @@
 // Ini file with the semantics of Windows profile files: sections and keys compared
 // without case, values trimmed, every other line kept as it was, a key replaced in
 // place, a missing key appended to the end of its section, a missing section appended
-// to the file. A UTF-8 byte-order mark before the first line is skipped.
+// to the file. A UTF-8 byte-order mark before the first line is skipped (and not
+// written back).
 //
 // The file is read and indexed once, when the object is made; reads and writes then
 // work on that copy, so a lookup costs no more than a hash lookup whatever the file's
