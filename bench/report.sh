@@ -2,8 +2,9 @@
 # Builds the benchmarks in Release (build-bench/) and runs, in one go, every figure of
 # the table at the top of bench/README.md: request rates over TCP and over a
 # pseudo-terminal beside a libmodbus client, the delay from a reply's last byte to its
-# callback, the full firmware download on the paced line, and the idle cost and peak
-# memory of the three programs. Prints the raw output of each run, then the figures as
+# callback, the full firmware download on the paced line, the load of the K5 parameter
+# set from 1 MB and 10 MB configuration files, and the idle cost and peak memory of the
+# three programs. Prints the raw output of each run, then the figures as
 # a table. Takes about 15 minutes; needs root for the network namespace in which the
 # TCP benchmark serves port 502.
 #
@@ -21,7 +22,7 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=ON "${launcher[@]}" >/dev/null
-cmake --build "$BUILD" -j"$JOBS" --target bench_tcp bench_serial_rtu bench_download program_idle
+cmake --build "$BUILD" -j"$JOBS" --target bench_tcp bench_serial_rtu bench_download bench_parameter_files program_idle
 
 OUT="$BUILD/report-$(date -u +%Y%m%dT%H%M%SZ)"
 mkdir -p "$OUT"
@@ -52,6 +53,10 @@ section "RTU round trips on a pseudo-terminal, ours and libmodbus (bench_serial_
 section "Full firmware download on the paced line (bench_download)"
 "$BUILD/bench/download/bench_download" --benchmark_filter=PacedLine \
   --benchmark_out="$OUT/download.json" --benchmark_out_format=json
+
+section "K5 parameter set loaded from large configuration files (bench_parameter_files)"
+"$BUILD/bench/files/bench_parameter_files" --benchmark_repetitions=5 \
+  --benchmark_out="$OUT/files.json" --benchmark_out_format=json
 
 for program in quorvel zandrel pellix; do
   section "Idle cost of $program (program_idle, $IDLE_SECONDS s per state)"

@@ -48,6 +48,17 @@ def main():
         f"{seconds / bound:.3f} ({seconds / bytes_only:.3f} of bytes alone)",
         "at most 5% over the bound: " + ("yes" if seconds <= 1.05 * bound else "NO"))
 
+    files = json.loads((folder / "files.json").read_text())["benchmarks"]
+    for megabytes in (1, 10):
+        runs = [b for b in files if b["name"].startswith(f"BM_LoadConfigurationFile/{megabytes}/")]
+        median = next((b for b in runs if b.get("aggregate_name") == "median"), runs[0] if runs else None)
+        if median is None:
+            continue
+        ms = median["real_time"]   # the benchmark reports milliseconds
+        acceptance = ("under 0.1 s: " + ("yes" if ms < 100 else "NO")) if megabytes == 1 else ""
+        row(f"Load of the K5 parameter set (140 items) from a {megabytes} MB configuration file", f"{ms:.1f} ms",
+            acceptance=acceptance)
+
     print("| Figure | Ours | libmodbus / bound | Ratio | Acceptance |")
     print("|---|---|---|---|---|")
     print("\n".join(rows))

@@ -1,5 +1,7 @@
 #include "boardconsole/ConnectionIni.h"
 
+#include "platform/controls/Form.h"
+
 #include <string>
 
 namespace boardconsole {
@@ -15,7 +17,11 @@ ConnectionSettings ReadConnectionIni(const platform::IniFile& ini)
     s.serial = ini.ReadBool(Connection, "Mode", false);
     for (int i = 0; i < 4; ++i)
         s.ip[i] = static_cast<std::uint8_t>(ini.ReadInteger(Connection, "IP" + std::to_string(i + 1), 0));
+    // An index that names none of the ports would open "COM0" or "COM8" and be written
+    // back as it is: take the first port instead.
     s.comPort = ini.ReadInteger(Connection, "COM Port", 0);
+    if (s.comPort < 0 || s.comPort >= ComPortCount)
+        s.comPort = 0;
     s.logFileEnabled = ini.ReadBool(Connection, "Log File Enabled", false);
     s.logFileExistTime = ini.ReadInteger(Connection, "Log File Exist Time", 7);
     s.logFileLevel = ini.ReadInteger(Connection, "Log File Level", 1);
@@ -39,6 +45,12 @@ bool WriteConnectionIni(platform::IniFile& ini, const ConnectionIniWrite& v)
         ok = ini.WriteInteger(Connection, "Address", *v.address) && ok;
     ok = ini.WriteInteger(BoardType, "BoardTypeIndex", v.boardType) && ok;
     return ini.endUpdate() && ok;
+}
+
+void WarnSettingsNotSaved(platform::Application& app, const platform::IniFile& ini)
+{
+    app.MessageBox("The settings could not be saved: " + ini.lastError(), "Warning",
+                   platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 } // namespace boardconsole

@@ -9,12 +9,16 @@
 #include <cstdint>
 #include <optional>
 
+namespace platform {
+class Application;
+}
+
 namespace boardconsole {
 
 struct ConnectionSettings {
     bool serial = false;                    // "Mode": true = serial line, false = Ethernet
     std::array<std::uint8_t, 4> ip{};       // "IP1" .. "IP4"
-    int comPort = 0;                        // "COM Port": item index, 0 = COM1
+    int comPort = 0;                        // "COM Port": item index, 0 = COM1 .. 3 = COM4
     bool logFileEnabled = false;            // "Log File Enabled" (read only)
     int logFileExistTime = 7;               // "Log File Exist Time" (read only)
     int logFileLevel = 1;                   // "Log File Level" (read only)
@@ -23,7 +27,11 @@ struct ConnectionSettings {
     int boardType = 0;                      // "BoardType" / "BoardTypeIndex"
 };
 
-// Missing file or keys give the defaults above. IP bytes keep their low 8 bits.
+// Ports in the COM port list: "COM1" .. "COM4".
+inline constexpr int ComPortCount = 4;
+
+// Missing file or keys give the defaults above. IP bytes keep their low 8 bits; a
+// "COM Port" outside the list reads as the first port.
 ConnectionSettings ReadConnectionIni(const platform::IniFile& ini);
 
 // What the window writes back at close. A period or address whose text is not a
@@ -41,5 +49,10 @@ struct ConnectionIniWrite {
 // "Connection", then "BoardTypeIndex" in "BoardType". Returns false when a write
 // failed (IniFile::lastError() tells why); the file stays whole either way.
 bool WriteConnectionIni(platform::IniFile& ini, const ConnectionIniWrite& values);
+
+// Tells the operator that a settings file of the console (the program ini at close,
+// "settings.ini" when a chart window closes) could not be written, and why; the
+// program goes on.
+void WarnSettingsNotSaved(platform::Application& app, const platform::IniFile& ini);
 
 } // namespace boardconsole

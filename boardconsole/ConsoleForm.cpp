@@ -121,8 +121,7 @@ void TConsoleForm::WriteProgramIni()
     w.boardType = FBoardType;
     // The operator learns that the settings are lost; the program still ends.
     if (!WriteConnectionIni(ini, w))
-        app().MessageBox("The settings could not be saved: " + ini.lastError(), "Warning",
-                         platform::MB_OK | platform::MB_ICONWARNING);
+        WarnSettingsNotSaved(app(), ini);
 }
 
 void TConsoleForm::FormShow()

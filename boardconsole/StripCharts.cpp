@@ -1,5 +1,7 @@
 #include "boardconsole/StripCharts.h"
 
+#include "boardconsole/ConnectionIni.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -180,14 +182,17 @@ void TStripCharts::ReadSettings()
             row.Box->setChecked(ini.ReadBool(ChartSettingsSection, row.Key, false));
 }
 
-bool TStripCharts::WriteSettings() const
+bool TStripCharts::WriteSettings(platform::Application& app) const
 {
     platform::IniFile ini(ChartSettingsPath());
     ini.beginUpdate();
     for (const ChartSeriesRow& row : FRows)
         if (row.Key)
             ini.WriteBool(ChartSettingsSection, row.Key, row.Box->Checked());
-    return ini.endUpdate();
+    if (ini.endUpdate())
+        return true;
+    WarnSettingsNotSaved(app, ini);
+    return false;
 }
 
 } // namespace boardconsole

@@ -93,9 +93,11 @@ public:
     // Empties every series and brings every view back to 0 .. 100.
     void ClearButtonClick();
 
-    // Check boxes from "settings.ini" (missing keys: unchecked) / into it.
+    // Check boxes from "settings.ini" (missing keys: unchecked) / into it. A file that
+    // cannot be written is told to the operator as the program ini is (the window still
+    // closes); returns whether it was written.
     void ReadSettings();
-    bool WriteSettings() const;
+    bool WriteSettings(platform::Application& app) const;
 
     bool Busy() const { return FBusy; }
     const std::vector<ChartSeriesRow>& Rows() const { return FRows; }

@@ -267,17 +267,18 @@ void TMainForm::FormShow() {
 
 void TMainForm::FormClose(platform::CloseAction&) {
     platform::IniFile ini(platform::joinPath(ExeFolder.empty() ? platform::programWriteFolder() : ExeFolder, IniFileName));
-    bool ok = true;
-    ok &= ini.WriteBool("Connection", "Mode", SerialdxfCheckBox.Checked());
-    for (int i = 0; i < 4; ++i) ok &= ini.WriteInteger("Connection", "IP" + std::to_string(i + 1), IPumIPEdit.Octet(i));
-    ok &= ini.WriteInteger("Connection", "COM Port", COMPortColumnComboBox.ItemIndex());
-    ok &= ini.WriteInteger("Log File", "Level", LogLevel);
-    ok &= ini.WriteString("Log File", "Exists", LogAdvEdit.Text());
-    ok &= ini.WriteBool("Log File", "Enabled", LogdxfCheckBox.Checked());
-    ok &= ini.WriteString("Files", "HexFileName", HexFileName);
-    ok &= ini.WriteInteger("Connection", "Unit ID", platform::StrToIntDef(AddressAdvEdit.Text(), 255));
-    if (!ok) app().MessageBox("The settings could not be saved: " + ini.lastError(), "Warning",
-                              platform::MB_OK | platform::MB_ICONWARNING);
+    // One write of the whole file: a failure leaves the old file as it was.
+    ini.beginUpdate();
+    ini.WriteBool("Connection", "Mode", SerialdxfCheckBox.Checked());
+    for (int i = 0; i < 4; ++i) ini.WriteInteger("Connection", "IP" + std::to_string(i + 1), IPumIPEdit.Octet(i));
+    ini.WriteInteger("Connection", "COM Port", COMPortColumnComboBox.ItemIndex());
+    ini.WriteInteger("Log File", "Level", LogLevel);
+    ini.WriteString("Log File", "Exists", LogAdvEdit.Text());
+    ini.WriteBool("Log File", "Enabled", LogdxfCheckBox.Checked());
+    ini.WriteString("Files", "HexFileName", HexFileName);
+    ini.WriteInteger("Connection", "Unit ID", platform::StrToIntDef(AddressAdvEdit.Text(), 255));
+    if (!ini.endUpdate()) app().MessageBox("The settings could not be saved: " + ini.lastError(), "Warning",
+                                           platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 // ---- client ---------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The ini reader and writer on any file: every section and key read every way, then
 // a round of writes done twice, once write-through and once batched, on two copies.
 // Besides not crashing: what was written reads back, what was not touched keeps its
-// value, and the two copies read alike.
+// value, the two copies read alike, and each file read anew reads as the object that
+// wrote it.
 #include "fuzz/FuzzSupport.h"
 #include "platform/core/IniFile.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 using platform::IniFile;
 
-// A very long file would only make each run slow: reads load the whole file.
+// Bounds the reads and checks of one run, so that a long file still runs fast.
 constexpr std::size_t MaxSections = 8;
 constexpr std::size_t MaxKeysPerSection = 8;
 
@@ -62,6 +63,16 @@ std::vector<Entry> readAll(const IniFile& ini, bool everyWay)
         }
     }
     return entries;
+}
+
+bool sameEntries(const std::vector<Entry>& a, const std::vector<Entry>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].section != b[i].section || a[i].key != b[i].key || a[i].value != b[i].value)
+            return false;
+    return true;
 }
 
 // The writes of one round; `check` reads back each write on the write-through copy.
@@ -118,8 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const fuzz::ScratchDir dir;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    IniFile direct(dir.write("direct.ini", text));
-    IniFile batched(dir.write("batched.ini", text));
+    const std::string directPath = dir.write("direct.ini", text);
+    const std::string batchedPath = dir.write("batched.ini", text);
+    IniFile direct(directPath);
+    IniFile batched(batchedPath);
 
     const std::vector<Entry> before = readAll(direct, true);
     std::vector<std::string> sections = direct.ReadSections();
@@ -156,11 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(direct.ReadString(e.section, e.key, Missing) == e.value);
     }
     const std::vector<Entry> afterBatched = readAll(batched, false);
-    FUZZ_CHECK(after.size() == afterBatched.size());
-    for (std::size_t i = 0; i < after.size(); ++i) {
-        FUZZ_CHECK(after[i].section == afterBatched[i].section);
-        FUZZ_CHECK(after[i].key == afterBatched[i].key);
-        FUZZ_CHECK(after[i].value == afterBatched[i].value);
-    }
+    FUZZ_CHECK(sameEntries(after, afterBatched));
+    // The object's copy is what went to the file.
+    FUZZ_CHECK(sameEntries(readAll(IniFile(directPath), false), after));
+    FUZZ_CHECK(sameEntries(readAll(IniFile(batchedPath), false), afterBatched));
     return 0;
 }

@@ -113,7 +113,7 @@ void TChartForm::FormCreate()
 void TChartForm::FormClose(platform::CloseAction&)
 {
     // The close action stays the default: the window is hidden and keeps its points.
-    FCharts.WriteSettings();
+    FCharts.WriteSettings(app());
 }
 
 void TForm1::ChartVrButtonClick()

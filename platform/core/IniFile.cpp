@@ -8,49 +8,46 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
+#include <string_view>
 
 namespace platform {
 
 namespace {
 
-std::string trim(const std::string& s) {
+constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+std::string_view trim(std::string_view s) {
     std::size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return {};
+    if (b == std::string_view::npos) return {};
     std::size_t e = s.find_last_not_of(" \t\r");
     return s.substr(b, e - b + 1);
 }
 
-bool equalNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }
 
 // "[name]" -> name; nullopt for other lines.
-std::optional<std::string> sectionName(const std::string& line) {
-    std::string t = trim(line);
+std::optional<std::string_view> sectionName(std::string_view line) {
+    std::string_view t = trim(line);
     if (t.size() < 2 || t.front() != '[') return std::nullopt;
     std::size_t close = t.find(']');
-    if (close == std::string::npos) return std::nullopt;
+    if (close == std::string_view::npos) return std::nullopt;
     return trim(t.substr(1, close - 1));
 }
 
-bool isComment(const std::string& t) { return !t.empty() && (t.front() == ';' || t.front() == '#'); }
+bool isComment(std::string_view t) { return !t.empty() && (t.front() == ';' || t.front() == '#'); }
 
 // "key=value" -> key, value (trimmed, one pair of surrounding quotes removed).
-bool keyValue(const std::string& line, std::string& key, std::string& value) {
-    std::string t = trim(line);
+bool keyValue(std::string_view line, std::string_view& key, std::string_view& value) {
+    std::string_view t = trim(line);
     if (t.empty() || isComment(t) || t.front() == '[') return false;
     std::size_t eq = t.find('=');
-    if (eq == std::string::npos) return false;
+    if (eq == std::string_view::npos) return false;
     key = trim(t.substr(0, eq));
     value = trim(t.substr(eq + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
@@ -58,141 +55,255 @@ bool keyValue(const std::string& line, std::string& key, std::string& value) {
     return !key.empty();
 }
 
-struct Location {
-    int sectionLine = -1;   // line of "[section]"
-    int endLine = -1;       // one past the section's last line
-    int keyLine = -1;       // line of the key
-    std::string value;
+std::string keyOf(std::string_view line) {
+    std::string_view k, v;
+    return keyValue(line, k, v) ? std::string(k) : std::string();
+}
+
+std::string valueOf(std::string_view line) {
+    std::string_view k, v;
+    keyValue(line, k, v);
+    return std::string(v);
+}
+
+std::string failure(const char* what, const std::string& path, const std::string& reason) {
+    return std::string(what) + " " + path + ": " + reason;
+}
+
+// Closes the descriptor on every way out.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() { if (fd >= 0) ::close(fd); }
 };
 
-Location locate(const std::vector<std::string>& lines, const std::string& section, const std::string& key) {
-    Location loc;
-    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        auto name = sectionName(lines[static_cast<std::size_t>(i)]);
-        if (name && equalNoCase(*name, section)) {
-            loc.sectionLine = i;
-            break;
-        }
+// The whole file, or nullopt with errno set. A missing file is an empty one.
+std::optional<std::string> readWholeFile(const std::string& path, bool& missing) {
+    missing = false;
+    Descriptor f;
+    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (f.fd < 0) {
+        missing = errno == ENOENT || errno == ENOTDIR;
+        return std::nullopt;
     }
-    if (loc.sectionLine < 0) return loc;
-    int i = loc.sectionLine + 1;
-    for (; i < static_cast<int>(lines.size()); ++i) {
-        const std::string& line = lines[static_cast<std::size_t>(i)];
-        if (sectionName(line)) break;
-        std::string k, v;
-        if (loc.keyLine < 0 && !key.empty() && keyValue(line, k, v) && equalNoCase(k, key)) {
-            loc.keyLine = i;
-            loc.value = v;
-        }
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) return std::nullopt;
+    // A folder, a device or a pipe is no ini file (and a device may never end).
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return std::nullopt;
     }
-    loc.endLine = i;
-    return loc;
+    std::string text;
+    text.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    for (;;) {
+        if (done == text.size()) text.resize(text.size() + 4096);   // the file grew meanwhile
+        ssize_t n = ::read(f.fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    text.resize(done);
+    return text;
+}
+
+std::string folderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 } // namespace
 
-IniFile::IniFile(std::string path) : FPath(std::move(path)) {}
+FileReplaceCalls& fileReplaceCalls() {
+    static FileReplaceCalls calls{::mkstemp, ::write, ::fsync, ::rename};
+    return calls;
+}
 
-std::vector<std::string> IniFile::load() const {
-    if (FUpdating) return FPending;
-    std::vector<std::string> lines;
-    std::ifstream in(FPath, std::ios::binary);
-    if (!in) return lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
+IniFile::IniFile(std::string path) : FPath(std::move(path)) { load(); }
+
+void IniFile::load() {
+    bool missing = false;
+    std::optional<std::string> text = readWholeFile(FPath, missing);
+    if (!text) {
+        if (!missing) {
+            FReadError = std::strerror(errno);
+            FLastError = failure("cannot read", FPath, FReadError);
+        }
+        text.emplace();
     }
+    std::string_view rest = *text;
     // Editors that save "UTF-8 with BOM" put three bytes before the first section; left
     // there, they hide that section's name and with it every key in it.
-    if (!lines.empty() && lines.front().starts_with("\xEF\xBB\xBF")) lines.front().erase(0, 3);
-    return lines;
+    if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+
+    Contents& c = FContents;
+    c.sections.assign(1, Section{});
+    bool first = true;
+    while (!rest.empty()) {
+        std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+            if (first) c.crlf = true;
+        }
+        first = false;
+        if (auto name = sectionName(line)) {
+            Section s;
+            s.hasHeader = true;
+            s.name = std::string(*name);
+            s.header = std::string(line);
+            c.sections.push_back(std::move(s));
+        } else {
+            c.sections.back().lines.emplace_back(line);
+        }
+    }
+    indexSections(c);
+}
+
+void IniFile::indexSections(Contents& contents) {
+    contents.index.clear();
+    for (std::size_t i = 1; i < contents.sections.size(); ++i)
+        contents.index.try_emplace(lower(contents.sections[i].name), i);
+}
+
+const IniFile::Section* IniFile::findSection(const std::string& section) const {
+    auto it = FContents.index.find(lower(section));
+    return it == FContents.index.end() ? nullptr : &FContents.sections[it->second];
+}
+
+std::size_t IniFile::findKey(const Section& section, const std::string& key) {
+    if (!section.indexed) {
+        section.keys.clear();
+        for (std::size_t i = 0; i < section.lines.size(); ++i) {
+            std::string_view k, v;
+            if (keyValue(section.lines[i], k, v)) section.keys.try_emplace(lower(k), i);
+        }
+        section.indexed = true;
+    }
+    auto it = section.keys.find(lower(key));
+    return it == section.keys.end() ? npos : it->second;
 }
 
 void IniFile::beginUpdate() {
     if (FUpdating) return;
-    FPending = load();
+    FBackup = FContents;
     FUpdating = true;
 }
 
 bool IniFile::endUpdate() {
     if (!FUpdating) return true;
     FUpdating = false;
-    std::vector<std::string> lines = std::move(FPending);
-    FPending.clear();
-    return save(lines);
+    return commit();
 }
 
-bool IniFile::save(const std::vector<std::string>& lines) {
-    if (FUpdating) {
-        FPending = lines;
-        return true;
-    }
-    // Keep the file's line ending (files edited on Windows use CR LF).
-    bool crlf = false;
-    {
-        std::ifstream in(FPath, std::ios::binary);
-        std::string first;
-        if (in && std::getline(in, first)) crlf = !first.empty() && first.back() == '\r';
-    }
-    std::string text;
-    for (const auto& l : lines) {
-        text += l;
-        text += crlf ? "\r\n" : "\n";
-    }
-    std::string tmpl = FPath + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) {
-        FLastError = "cannot write " + FPath + ": " + std::strerror(errno);
+bool IniFile::commit() {
+    if (FUpdating) return true;
+    bool ok = save();
+    if (!ok) FContents = std::move(FBackup);
+    FBackup = Contents{};
+    return ok;
+}
+
+bool IniFile::save() {
+    // Replacing a file that could not be read would lose what it holds.
+    if (!FReadError.empty()) {
+        FLastError = failure("cannot write", FPath, FReadError);
         return false;
     }
     struct stat st {};
-    mode_t mode = 0644;
-    if (::stat(FPath.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    else {
+    mode_t mode = 0;
+    if (::stat(FPath.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            FLastError = failure("cannot write", FPath, std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
+            return false;
+        }
+        // A file without any write bit is read-only for everyone, root included, whom
+        // the bits themselves do not stop.
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+            FLastError = failure("cannot write", FPath, "the file is read-only");
+            return false;
+        }
+        if (::faccessat(AT_FDCWD, FPath.c_str(), W_OK, AT_EACCESS) != 0) {
+            FLastError = failure("cannot write", FPath, std::strerror(errno));
+            return false;
+        }
+        mode = st.st_mode & 07777;
+    } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    (void)::fchmod(fd, mode);   // best effort: the content matters more than the mode
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-        } else {
-            done += static_cast<std::size_t>(n);
-        }
+
+    std::string text;
+    const char* eol = FContents.crlf ? "\r\n" : "\n";
+    std::size_t size = 0;
+    for (const Section& s : FContents.sections) {
+        size += s.header.size() + 2;
+        for (const Line& l : s.lines) size += l.text.size() + 2;
     }
-    int err = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) { ok = false; err = errno; }
-    if (ok && ::rename(name.data(), FPath.c_str()) != 0) { ok = false; err = errno; }
-    if (!ok) {
-        ::unlink(name.data());
-        FLastError = "cannot write " + FPath + ": " + std::strerror(err);
+    text.reserve(size);
+    for (const Section& s : FContents.sections) {
+        if (s.hasHeader) (text += s.header) += eol;
+        for (const Line& l : s.lines) (text += l.text) += eol;
+    }
+
+    const FileReplaceCalls& calls = fileReplaceCalls();
+    std::string name = FPath + ".XXXXXX";
+    Descriptor f;
+    f.fd = calls.MakeTemporary(name.data());
+    if (f.fd < 0) {
+        FLastError = failure("cannot write", FPath, std::strerror(errno));
         return false;
     }
+    (void)::fchmod(f.fd, mode);   // best effort: the content matters more than the mode
+    int err = 0;
+    std::size_t done = 0;
+    while (err == 0 && done < text.size()) {
+        ssize_t n = calls.Write(f.fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) err = n < 0 ? errno : ENOSPC;
+        else done += static_cast<std::size_t>(n);
+    }
+    // On the disk before it takes the old file's name: a power cut after the rename
+    // must find the new content, not an empty file.
+    if (err == 0 && calls.Sync(f.fd) != 0) err = errno;
+    if (err == 0) {
+        int fd = f.fd;
+        f.fd = -1;
+        if (::close(fd) != 0) err = errno;
+    }
+    if (err == 0 && calls.Rename(name.c_str(), FPath.c_str()) != 0) err = errno;
+    if (err != 0) {
+        ::unlink(name.c_str());
+        FLastError = failure("cannot write", FPath, std::strerror(err));
+        return false;
+    }
+    // The rename itself reaches the disk with the folder. Best effort: the new file is in
+    // place either way, and some file systems cannot flush a folder.
+    Descriptor folder;
+    folder.fd = ::open(folderOf(FPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder.fd >= 0) (void)calls.Sync(folder.fd);
     FLastError.clear();
     return true;
 }
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
                                 const std::string& fallback) const {
-    auto lines = load();
-    Location loc = locate(lines, section, key);
-    return loc.keyLine >= 0 ? loc.value : fallback;
+    const Section* s = findSection(section);
+    std::size_t at = s ? findKey(*s, key) : npos;
+    return at == npos ? fallback : valueOf(s->lines[at]);
 }
 
 std::int32_t IniFile::ReadInteger(const std::string& section, const std::string& key,
                                   std::int32_t fallback) const {
-    auto lines = load();
-    Location loc = locate(lines, section, key);
-    if (loc.keyLine < 0) return fallback;
-    return StrToIntDef(loc.value, fallback);
+    const Section* s = findSection(section);
+    std::size_t at = s ? findKey(*s, key) : npos;
+    if (at == npos) return fallback;
+    return StrToIntDef(valueOf(s->lines[at]), fallback);
 }
 
 bool IniFile::ReadBool(const std::string& section, const std::string& key, bool fallback) const {
@@ -200,12 +311,13 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key, bool 
 }
 
 double IniFile::ReadFloat(const std::string& section, const std::string& key, double fallback) const {
-    auto lines = load();
-    Location loc = locate(lines, section, key);
-    if (loc.keyLine < 0) return fallback;
-    if (auto v = TryStrToFloat(loc.value)) return *v;
+    const Section* s = findSection(section);
+    std::size_t at = s ? findKey(*s, key) : npos;
+    if (at == npos) return fallback;
+    const std::string value = valueOf(s->lines[at]);
+    if (auto v = TryStrToFloat(value)) return *v;
     // A file written under another locale.
-    std::string other = loc.value;
+    std::string other = value;
     for (char& c : other)
         if (c == '.' || c == ',') c = decimalSeparator();
     if (auto v = TryStrToFloat(other)) return *v;
@@ -213,25 +325,39 @@ double IniFile::ReadFloat(const std::string& section, const std::string& key, do
 }
 
 bool IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    auto lines = load();
-    Location loc = locate(lines, section, key);
-    if (loc.keyLine >= 0) {
-        // Keep the key as the file spells it.
-        const std::string& old = lines[static_cast<std::size_t>(loc.keyLine)];
-        std::string k, v;
-        keyValue(old, k, v);
-        lines[static_cast<std::size_t>(loc.keyLine)] = k + "=" + value;
-    } else if (loc.sectionLine >= 0) {
-        // After the section's last non-blank line.
-        int at = loc.endLine;
-        while (at - 1 > loc.sectionLine && trim(lines[static_cast<std::size_t>(at - 1)]).empty()) --at;
-        lines.insert(lines.begin() + at, key + "=" + value);
+    if (!FUpdating) FBackup = FContents;
+    Contents& c = FContents;
+    if (const Section* found = findSection(section)) {
+        Section& s = c.sections[static_cast<std::size_t>(found - c.sections.data())];
+        std::size_t at = findKey(s, key);
+        if (at != npos) {
+            // Keep the key as the file spells it.
+            s.lines[at] = keyOf(s.lines[at]) + "=" + value;
+        } else {
+            // After the section's last non-blank line; only blank lines follow it, so the
+            // keys before keep their places.
+            at = s.lines.size();
+            while (at > 0 && trim(s.lines[at - 1]).empty()) --at;
+            s.lines.insert(s.lines.begin() + static_cast<std::ptrdiff_t>(at), key + "=" + value);
+            // Indexed as it will read back (a key with blanks around it is trimmed).
+            std::string_view k, v;
+            if (keyValue(s.lines[at], k, v)) s.keys.try_emplace(lower(k), at);
+        }
     } else {
-        if (!lines.empty() && !trim(lines.back()).empty()) lines.emplace_back();
-        lines.push_back("[" + section + "]");
-        lines.push_back(key + "=" + value);
+        Section& last = c.sections.back();
+        const bool fileEmpty = c.sections.size() == 1 && last.lines.empty();
+        const bool endsBlank = !last.lines.empty() ? trim(last.lines.back()).empty() : !last.hasHeader;
+        if (!fileEmpty && !endsBlank) last.lines.emplace_back();
+        Section s;
+        s.hasHeader = true;
+        s.header = "[" + section + "]";
+        // The name as the header will read back (a name with blanks around it is trimmed).
+        s.name = std::string(sectionName(s.header).value_or(section));
+        s.lines.push_back(key + "=" + value);
+        c.index.try_emplace(lower(s.name), c.sections.size());
+        c.sections.push_back(std::move(s));
     }
-    return save(lines);
+    return commit();
 }
 
 bool IniFile::WriteInteger(const std::string& section, const std::string& key, std::int32_t value) {
@@ -246,54 +372,54 @@ bool IniFile::WriteFloat(const std::string& section, const std::string& key, dou
     return WriteString(section, key, FloatToStr(value));
 }
 
-bool IniFile::SectionExists(const std::string& section) const {
-    auto lines = load();
-    return locate(lines, section, {}).sectionLine >= 0;
-}
+bool IniFile::SectionExists(const std::string& section) const { return findSection(section) != nullptr; }
 
 bool IniFile::ValueExists(const std::string& section, const std::string& key) const {
-    auto lines = load();
-    return locate(lines, section, key).keyLine >= 0;
+    const Section* s = findSection(section);
+    return s && findKey(*s, key) != npos;
 }
 
 std::vector<std::string> IniFile::ReadSections() const {
+    // Each name once, as its first section spells it.
     std::vector<std::string> out;
-    for (const auto& line : load()) {
-        auto name = sectionName(line);
-        if (!name) continue;
-        bool seen = false;
-        for (const auto& s : out) seen = seen || equalNoCase(s, *name);
-        if (!seen) out.push_back(*name);
+    for (std::size_t i = 1; i < FContents.sections.size(); ++i) {
+        const Section& s = FContents.sections[i];
+        if (FContents.index.at(lower(s.name)) == i) out.push_back(s.name);
     }
     return out;
 }
 
 std::vector<std::string> IniFile::ReadSection(const std::string& section) const {
     std::vector<std::string> out;
-    auto lines = load();
-    Location loc = locate(lines, section, {});
-    if (loc.sectionLine < 0) return out;
-    for (int i = loc.sectionLine + 1; i < loc.endLine; ++i) {
-        std::string k, v;
-        if (keyValue(lines[static_cast<std::size_t>(i)], k, v)) out.push_back(k);
+    if (const Section* s = findSection(section)) {
+        for (const Line& line : s->lines) {
+            std::string_view k, v;
+            if (keyValue(line, k, v)) out.emplace_back(k);
+        }
     }
     return out;
 }
 
 bool IniFile::EraseSection(const std::string& section) {
-    auto lines = load();
-    Location loc = locate(lines, section, {});
-    if (loc.sectionLine < 0) return true;
-    lines.erase(lines.begin() + loc.sectionLine, lines.begin() + loc.endLine);
-    return save(lines);
+    const Section* found = findSection(section);
+    if (!found) return true;
+    if (!FUpdating) FBackup = FContents;
+    Contents& c = FContents;
+    c.sections.erase(c.sections.begin() + (found - c.sections.data()));
+    // A later section of the same name now answers for it.
+    indexSections(c);
+    return commit();
 }
 
 bool IniFile::DeleteKey(const std::string& section, const std::string& key) {
-    auto lines = load();
-    Location loc = locate(lines, section, key);
-    if (loc.keyLine < 0) return true;
-    lines.erase(lines.begin() + loc.keyLine);
-    return save(lines);
+    const Section* found = findSection(section);
+    std::size_t at = found ? findKey(*found, key) : npos;
+    if (at == npos) return true;
+    if (!FUpdating) FBackup = FContents;
+    Section& s = FContents.sections[static_cast<std::size_t>(found - FContents.sections.data())];
+    s.lines.erase(s.lines.begin() + static_cast<std::ptrdiff_t>(at));
+    s.indexed = false;   // the keys after it moved up, and a later duplicate now answers
+    return commit();
 }
 
 } // namespace platform

@@ -1,16 +1,34 @@
 #pragma once
 // Ini file with the semantics of Windows profile files: sections and keys compared
-// without case, values trimmed, write-through (each Write* updates the file at once),
-// every other line kept as it was, a key replaced in place, a missing key appended to
-// the end of its section, a missing section appended to the file.
-// Writes go to a temporary file in the same folder that is then renamed over the old
-// one, so a crash or a full disk never leaves half a file (the file's permissions
-// and line endings are kept). A failed write returns
-// false and leaves lastError() set; the old file stays whole.
-// A missing or unreadable file reads as empty (every Read* gives its default).
+// without case, values trimmed, every other line kept as it was, a key replaced in
+// place, a missing key appended to the end of its section, a missing section appended
+// to the file. A UTF-8 byte-order mark before the first line is skipped (and not
+// written back).
+//
+// The file is read and indexed once, when the object is made; reads and writes then
+// work on that copy, so a lookup costs no more than a hash lookup whatever the file's
+// size. The object sees its own writes, not what others write to the file later: make
+// one, read or write what is needed, and drop it (as every caller does).
+// A missing file reads as empty (every Read* gives its default). A file that exists but
+// cannot be read also reads as empty, leaves lastError() set, and is never written over.
+//
+// Each Write* writes the whole file at once (write-through); between beginUpdate() and
+// endUpdate() writes only change the copy and endUpdate() writes the file once. A file
+// is replaced through a temporary file in the same folder, flushed to the disk before
+// it is renamed over the old one, and the folder flushed after, so a crash, a power cut
+// or a full disk never leaves half a file (the file's permissions and line endings are
+// kept). A file without any write permission, or one the user may not write, is not
+// replaced. A failed write returns false with lastError() set, leaves no temporary file
+// and leaves both the old file and the object's copy as they were.
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -44,23 +62,70 @@ public:
     bool DeleteKey(const std::string& section, const std::string& key);
 
     // Batches many writes (a configuration file of hundreds of keys): between
-    // beginUpdate() and endUpdate() writes change a copy in memory, and endUpdate()
-    // writes the file once (atomically) and reports its success. Reads see the copy.
+    // beginUpdate() and endUpdate() writes change the copy in memory, and endUpdate()
+    // writes the file once and reports its success. When it fails, the copy goes back
+    // to what it was at beginUpdate().
     void beginUpdate();
     bool endUpdate();
     bool updating() const { return FUpdating; }
 
-    // Text of the last failure ("cannot write <path>: <reason>"), empty after success.
+    // Text of the last failure ("cannot write <path>: <reason>", or "cannot read
+    // <path>: <reason>" after a file that could not be read), empty after success.
     const std::string& lastError() const { return FLastError; }
 
 private:
-    std::vector<std::string> load() const;
-    bool save(const std::vector<std::string>& lines);
+    // One line of the file without its line end. A type of its own rather than a plain
+    // std::string, so that every vector operation on the lines is compiled here: the
+    // fuzz build marks a vector's unused capacity, and a copy of vector<std::string>
+    // that another library brings (the fuzzer's) does not.
+    struct Line {
+        std::string text;
+        Line() = default;
+        Line(std::string t) : text(std::move(t)) {}
+        Line(std::string_view t) : text(t) {}
+        operator std::string_view() const { return text; }
+    };
+    struct Section {
+        bool hasHeader = false;            // false only for the lines before the first section
+        std::string name;                  // as the header spells it, trimmed
+        std::string header;                // the header line as it was
+        std::vector<Line> lines;           // up to the next header, blank lines included
+        // Lower-case key -> index in lines of its first occurrence, made at the first lookup.
+        mutable std::unordered_map<std::string, std::size_t> keys;
+        mutable bool indexed = false;
+    };
+    struct Contents {
+        std::vector<Section> sections;     // sections[0]: the lines before the first header
+        std::unordered_map<std::string, std::size_t> index;   // lower-case name -> first section
+        bool crlf = false;                 // the file's lines end in CR LF
+    };
+
+    void load();
+    static void indexSections(Contents& contents);
+    const Section* findSection(const std::string& section) const;
+    // Index in the section's lines of the key's first occurrence, or npos.
+    static std::size_t findKey(const Section& section, const std::string& key);
+    // Writes the copy out unless an update is running; on failure restores FBackup.
+    bool commit();
+    bool save();
 
     std::string FPath;
     std::string FLastError;
+    std::string FReadError;   // why an existing file could not be read
     bool FUpdating = false;
-    std::vector<std::string> FPending;   // the file's lines while updating
+    Contents FContents;
+    Contents FBackup;         // the copy as it was before the writes not yet on disk
 };
+
+// The system calls with which a file is replaced. A test swaps one for a stand-in that
+// fails as a full disk or a folder without write permission would, and puts the real
+// one back afterwards.
+struct FileReplaceCalls {
+    int (*MakeTemporary)(char* pathTemplate);
+    ssize_t (*Write)(int fd, const void* data, std::size_t size);
+    int (*Sync)(int fd);
+    int (*Rename)(const char* from, const char* to);
+};
+FileReplaceCalls& fileReplaceCalls();
 
 } // namespace platform

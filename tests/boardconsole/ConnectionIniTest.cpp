@@ -70,6 +70,18 @@ TEST_F(ConnectionIniTest, ReadsEveryKey)
     EXPECT_EQ(s.boardType, 5);
 }
 
+TEST_F(ConnectionIniTest, ComPortOutsideTheListReadsAsTheFirstPort)
+{
+    const struct {
+        const char* text;
+        int index;
+    } cases[] = {{"0", 0}, {"3", 3}, {"4", 0}, {"7", 0}, {"-1", 0}, {"-3", 0}, {"x", 0}};
+    for (const auto& c : cases) {
+        write(std::string("[Connection]\nMode=1\nCOM Port=") + c.text + "\n");
+        EXPECT_EQ(ReadConnectionIni(platform::IniFile(path)).comPort, c.index) << "COM Port=" << c.text;
+    }
+}
+
 TEST_F(ConnectionIniTest, WritesKeysInOrderAndKeepsOthers)
 {
     write("[Connection]\nLog File Enabled=1\nReadPeriod=7\n");

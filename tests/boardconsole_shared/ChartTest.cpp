@@ -6,6 +6,7 @@
 
 #include "boardconsole/UChart.h"
 #include "boardconsole/UQuorvel.h"
+#include "tests/platform_core/FailingDisk.h"
 
 #include <optional>
 #include <vector>
@@ -249,6 +250,51 @@ TEST_F(ChartFixture, SettingsAreReadAtCreationAndWrittenAtClose)
     EXPECT_FALSE(second.Tin1dxfCheckBox.Checked());
     EXPECT_FALSE(second.ChartVrPowerButton.Active());
     EXPECT_EQ(second.Series1.Count(), 0);
+}
+
+// A "settings.ini" that cannot be written is told as the program ini is, the window
+// still closes, and the old file stays as it was.
+TEST_F(ChartFixture, SettingsThatCannotBeWrittenAreTold)
+{
+    const std::string before = "[Chart]\nTin1=1\n";
+    const std::string path = (dir / "settings.ini").string();
+    struct Case {
+        const char* what;
+        std::optional<coretest::DiskFailure> disk;
+        bool folderInPlace;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a folder of that name", std::nullopt, true, "Is a directory"},
+        {"no permission", coretest::DiskFailure::FolderNotWritable, false, "Permission denied"},
+        {"a full disk", coretest::DiskFailure::FullAtFlush, false, "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        if (c.folderInPlace)
+            std::filesystem::create_directories(path);
+        else
+            WriteText("settings.ini", before);
+        dialogs.clear();
+        TChartForm& w = MakeWindow();
+        w.Tin2dxfCheckBox.click();
+        {
+            std::optional<coretest::FailingDisk> disk;
+            if (c.disk)
+                disk.emplace(*c.disk);
+            w.Close();
+        }
+        EXPECT_FALSE(w.Shown());
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        const auto box = dialogs.messages().front();
+        EXPECT_EQ(box.text, "The settings could not be saved: cannot write " + path + ": " + c.reason);
+        EXPECT_EQ(box.caption, "Warning");
+        EXPECT_EQ(box.icon, platform::MsgIcon::Warning);
+        if (!c.folderInPlace) {
+            EXPECT_EQ(ReadText(path), before);
+        }
+    }
 }
 
 TEST_F(ChartFixture, ChartButtonOpensANewWindowAndOnlyTheNewestIsFed)

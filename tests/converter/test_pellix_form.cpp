@@ -4,6 +4,7 @@
 
 #include "comm/serial/SerialModbusClient.h"
 #include "converter/UInfo.h"
+#include "tests/platform_core/FailingDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,38 @@ TEST_F(PellixFixture, KeepDaysBelowOneOrNotANumberMeansAWeek) {
         Form.reset();
     }
     EXPECT_TRUE(Dialogs.empty());
+}
+
+TEST_F(PellixFixture, ComPortOutsideTheListReadsAsTheFirstAndIsWrittenBackInRange) {
+    for (const char* port : {"4", "7", "-1", "-3"}) {
+        WriteFile("VexoManager.ini", std::string("[Connection]\nMode=1\nCOM Port=") + port + "\n");
+        auto& f = MakeForm();
+        EXPECT_EQ(f.COMPortColumnComboBox.Text(), "COM1") << port;
+        platform::CloseAction action = platform::CloseAction::Hide;
+        f.FormClose(action);
+        EXPECT_NE(ReadFile("VexoManager.ini").find("COM Port=0\n"), std::string::npos) << port;
+        Form.reset();
+    }
+    EXPECT_TRUE(Dialogs.empty());
+}
+
+// The settings are written in one go; when that fails the operator is told why and
+// the old file stays as it was.
+TEST_F(PellixFixture, SettingsThatCannotBeWrittenAreToldAndTheOldFileStays) {
+    const std::string before = "[Connection]\nMode=1\nCOM Port=2\n";
+    WriteFile("VexoManager.ini", before);
+    auto& f = MakeForm();
+    f.EthernetdxfCheckBox.click();
+    {
+        coretest::FailingDisk disk(coretest::DiskFailure::FullWhileWriting);
+        platform::CloseAction action = platform::CloseAction::Hide;
+        f.FormClose(action);
+    }
+    EXPECT_EQ(ReadFile("VexoManager.ini"), before);
+    ASSERT_EQ(Dialogs.messages().size(), 1u);
+    EXPECT_EQ(Dialogs.messages()[0].text, "The settings could not be saved: cannot write " + Folder +
+                                              "VexoManager.ini: No space left on device");
+    EXPECT_EQ(Dialogs.messages()[0].caption, "Warning");
 }
 
 TEST_F(PellixFixture, InfoWindowShowsForFourSecondsAndIsFreed) {

@@ -9,6 +9,7 @@
 
 #include "k5console/UChart.h"
 #include "k5console/UTempChart.h"
+#include "tests/platform_core/FailingDisk.h"
 
 #include <limits>
 #include <optional>
@@ -467,6 +468,16 @@ TEST_F(ZandrelChart, SettingsKeptBesideTheQuorvelKeys)
         EXPECT_EQ(second.Rows()[i].Box->Checked(), first.Rows()[i].Box->Checked()) << first.Rows()[i].Key;
     EXPECT_FALSE(second.ChartVrPowerButton.Active());
     EXPECT_EQ(second.Inp1Series.Count(), 0);
+
+    // A "settings.ini" that cannot be written is told as the program ini is.
+    {
+        coretest::FailingDisk full(coretest::DiskFailure::FullWhileWriting);
+        second.Close();
+    }
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].text, "The settings could not be saved: cannot write " +
+                                              (dir / "settings.ini").string() + ": No space left on device");
+    dialogs.clear();
 
     // The temp chart keeps no settings: its boxes start unchecked and closing it
     // leaves the file alone.

@@ -1,5 +1,6 @@
 // Ini files with Windows profile semantics, written atomically.
 #include "platform/core/IniFile.h"
+#include "tests/platform_core/FailingDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace platform;
@@ -147,32 +149,163 @@ TEST_F(IniFileTest, MissingOrUnreadableFileGivesDefaults) {
     EXPECT_FALSE(unreadable.lastError().empty());
 }
 
-TEST_F(IniFileTest, FailedWriteIsReportedAndLeavesTheOldFileWhole) {
-    const std::string before = "[Connection]\nMode=1\nAddress=5\n";
-    writeFile(before);
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    // Root ignores folder permissions: act as an ordinary user for the write.
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(::seteuid(65534), 0);
+// Acts as an ordinary user while it lives: root is not stopped by permission bits.
+class OrdinaryUser {
+public:
+    explicit OrdinaryUser(bool on) : FOn(on && ::geteuid() == 0) {
+        if (FOn && ::seteuid(65534) != 0) ADD_FAILURE() << "seteuid";
     }
-    IniFile ini(path);
-    const bool written = ini.WriteInteger("Connection", "Address", 6);
-    const std::string error = ini.lastError();
-    const int value = ini.ReadInteger("Connection", "Address", 0);
-    if (root) {
-        ASSERT_EQ(::seteuid(0), 0);
+    ~OrdinaryUser() {
+        if (FOn && ::seteuid(0) != 0) ADD_FAILURE() << "seteuid back";
     }
-    EXPECT_FALSE(written);
-    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
-    EXPECT_EQ(value, 5);
-    EXPECT_EQ(readFile(), before);
-    EXPECT_EQ(filesInDir(), 1u);
+    OrdinaryUser(const OrdinaryUser&) = delete;
+    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
 
-    IniFile nowhere((dir / "no/such/folder/x.ini").string());
-    EXPECT_FALSE(nowhere.WriteBool("A", "B", true));
-    EXPECT_FALSE(nowhere.lastError().empty());
+private:
+    bool FOn;
+};
+
+// A target that cannot be written is refused with its name and the reason, write by
+// write or batched; the old file stays byte for byte, no temporary file is left, and
+// the object still reads what the file holds.
+TEST_F(IniFileTest, UnwritableTargetIsRefusedAndLeftAsItWas) {
+    const std::string before = "[Connection]\nMode=1\nAddress=5\n";
+    const fs::perms folderReadOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        bool asUser;
+        std::string target;
+        std::string reason;
+        int readsBack;   // Address as the object reads it afterwards
+    };
+    const std::vector<Case> cases = {
+        {"read-only file", [&] { fs::permissions(path, fs::perms::owner_read | fs::perms::group_read); }, false, path,
+         "the file is read-only", 5},
+        {"read-only folder",
+         [&] {
+             fs::permissions(path, fs::perms::all);
+             fs::permissions(dir, folderReadOnly);
+         },
+         true, path, "Permission denied", 5},
+        {"file of another user", [] {}, true, path, "Permission denied", 5},
+        // Writable but not readable: replacing it would lose what it holds.
+        {"file the user cannot read",
+         [&] { fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write); }, true,
+         path, "Permission denied", 0},
+        {"folder in place of the file", [] {}, false, (dir / "folder.ini").string(), "Is a directory", 0},
+        {"folder missing", [] {}, false, (dir / "no/such/folder/x.ini").string(), "No such file or directory", 0},
+    };
+    for (const Case& c : cases) {
+        if (c.asUser && ::geteuid() != 0)
+            continue;   // only root can act as another user
+        for (const bool batched : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", key by key"));
+            fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            fs::create_directories(dir / "folder.ini");
+            writeFile(before);
+            c.prepare();
+            bool written = false;
+            std::string error;
+            int value = -1;
+            {
+                OrdinaryUser user(c.asUser);
+                IniFile ini(c.target);
+                if (batched) {
+                    ini.beginUpdate();
+                    ini.WriteInteger("Connection", "Address", 6);
+                    ini.WriteInteger("Connection", "ReadPeriod", 2);
+                    written = ini.endUpdate();
+                } else {
+                    written = ini.WriteInteger("Connection", "Address", 6);
+                }
+                error = ini.lastError();
+                value = ini.ReadInteger("Connection", "Address", 0);
+            }
+            EXPECT_FALSE(written);
+            EXPECT_EQ(error, "cannot write " + c.target + ": " + c.reason);
+            EXPECT_EQ(value, c.readsBack);
+            fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(readFile(), before);
+            EXPECT_EQ(filesInDir(), 2u);   // the file and the folder, no temporary file
+        }
+    }
+}
+
+// A disk that fills up or a folder that refuses the new file, at each step of the
+// replacement: refused with the reason, the old file byte for byte, no temporary file,
+// and the object's copy as it was (the next write that succeeds carries only itself).
+TEST_F(IniFileTest, FailingDiskLeavesTheOldFileWhole) {
+    const std::string before = "; by hand\r\n[Connection]\r\nMode=1\r\nAddress=5\r\n";
+    for (const coretest::DiskFailure failure : coretest::AllDiskFailures) {
+        for (const bool batched : {false, true}) {
+            SCOPED_TRACE(std::string(coretest::Name(failure)) + (batched ? ", batched" : ", key by key"));
+            writeFile(before);
+            IniFile ini(path);
+            bool written = false;
+            {
+                coretest::FailingDisk disk(failure);
+                if (batched) {
+                    ini.beginUpdate();
+                    ini.WriteInteger("Connection", "Address", 6);
+                    ini.WriteString("New", "Key", "v");
+                    written = ini.endUpdate();
+                } else {
+                    written = ini.WriteInteger("Connection", "Address", 6);
+                }
+            }
+            EXPECT_FALSE(written);
+            EXPECT_EQ(ini.lastError(), "cannot write " + path + ": " + coretest::Reason(failure));
+            EXPECT_EQ(readFile(), before);
+            EXPECT_EQ(filesInDir(), 1u);
+            EXPECT_EQ(ini.ReadInteger("Connection", "Address", 0), 5);
+            EXPECT_FALSE(ini.SectionExists("New"));
+            ASSERT_TRUE(ini.WriteInteger("Connection", "Mode", 0));
+            EXPECT_TRUE(ini.lastError().empty());
+            EXPECT_EQ(readFile(), "; by hand\r\n[Connection]\r\nMode=0\r\nAddress=5\r\n");
+        }
+    }
+}
+
+// The new content is on the disk before it takes the file's name, and the rename is
+// flushed with the folder after.
+std::vector<std::string> ReplaceSteps;
+
+TEST_F(IniFileTest, NewContentIsFlushedBeforeTheRenameAndTheFolderAfter) {
+    writeFile("[A]\nB=1\n");
+    const FileReplaceCalls real = fileReplaceCalls();
+    ReplaceSteps.clear();
+    fileReplaceCalls().Sync = [](int fd) {
+        struct stat st {};
+        ::fstat(fd, &st);
+        ReplaceSteps.push_back(S_ISDIR(st.st_mode) ? "flush folder" : "flush file");
+        return ::fsync(fd);
+    };
+    fileReplaceCalls().Rename = [](const char* from, const char* to) {
+        ReplaceSteps.push_back("rename");
+        return ::rename(from, to);
+    };
+    IniFile ini(path);
+    const bool written = ini.WriteInteger("A", "B", 2);
+    fileReplaceCalls() = real;
+    ASSERT_TRUE(written) << ini.lastError();
+    EXPECT_EQ(ReplaceSteps, (std::vector<std::string>{"flush file", "rename", "flush folder"}));
+    EXPECT_EQ(readFile(), "[A]\nB=2\n");
+}
+
+// Read once, when the object is made: what others write later is not seen, and the
+// object's own writes are (a write puts out the object's copy with the change).
+TEST_F(IniFileTest, ReadOnceWhenMadeAndSeesItsOwnWrites) {
+    writeFile("[A]\nB=1\n");
+    IniFile ini(path);
+    writeFile("[A]\nB=2\n");
+    EXPECT_EQ(ini.ReadInteger("A", "B", 0), 1);
+    ASSERT_TRUE(ini.WriteInteger("A", "C", 3));
+    EXPECT_EQ(ini.ReadInteger("A", "C", 0), 3);
+    EXPECT_EQ(readFile(), "[A]\nB=1\nC=3\n");
 }
 
 TEST_F(IniFileTest, FloatsUseTheLocaleSeparatorAndReadEither) {
@@ -180,8 +313,9 @@ TEST_F(IniFileTest, FloatsUseTheLocaleSeparatorAndReadEither) {
     ASSERT_TRUE(ini.WriteFloat("Chart", "Scale", 0.25));
     EXPECT_DOUBLE_EQ(ini.ReadFloat("Chart", "Scale", 0), 0.25);
     writeFile("[Chart]\nA=1,5\nB=x\n");
-    EXPECT_DOUBLE_EQ(ini.ReadFloat("Chart", "A", 0), 1.5);
-    EXPECT_DOUBLE_EQ(ini.ReadFloat("Chart", "B", 7), 7);
+    IniFile other(path);
+    EXPECT_DOUBLE_EQ(other.ReadFloat("Chart", "A", 0), 1.5);
+    EXPECT_DOUBLE_EQ(other.ReadFloat("Chart", "B", 7), 7);
 }
 
 TEST_F(IniFileTest, ReplacingAFileKeepsItsPermissions) {
