@@ -94,11 +94,18 @@ TEST_F(ZandrelBindings, TheWindowReadsTheDefinitionBesideTheProgramAndRefusesOne
     EXPECT_NE(refused.ParametersMemo.Lines()[0].find("40"), std::string::npos) << refused.ParametersMemo.Text();
     app.reset();
 
-    // No file: no items, nothing to tell.
+    // No file (a program copied away from its folder): no items, and the memo says
+    // where the file was looked for; the buttons say that there is no set.
     std::filesystem::remove(dir / "deffiles" / "k5_0parameters.def");
     TestForm& none = start();
     EXPECT_EQ(none.Transfer().ItemCount(), 0);
-    EXPECT_TRUE(none.ParametersMemo.Lines().empty());
+    const std::string path = (dir / "deffiles" / "k5_0parameters.def").string();
+    EXPECT_EQ(none.ParametersMemo.Lines(),
+              std::vector<std::string>{"Definition file " + path + " refused: cannot be read (No such file or directory)"});
+    none.SaveButton.click();
+    EXPECT_EQ(none.ParametersMemo.Lines().back(), "Parameter set unavailable: definition file " + path +
+                                                      " refused, cannot be read (No such file or directory)");
+    EXPECT_TRUE(dialogs.empty());
 }
 
 TEST_F(ZandrelBindings, EveryRowComesBackThroughThePagesAsOneTable)
