@@ -259,6 +259,11 @@ TEST_F(TransferFixture, DefinitionFileThatCannotBeReadOrDoesNotFitTheTableIsRefu
         EXPECT_EQ(page->Transfer.ItemCount(), 0);
         EXPECT_TRUE(page->Transfer.FileItems().empty());
         EXPECT_EQ(page->Memo(), std::vector<std::string>{"Definition file " + path + " refused: " + c.reason});
+        // Never "OK!" over nothing compared.
+        page->VerifyButton.click();
+        page->CompareButton.click();
+        EXPECT_EQ(page->Memo().back(), "Parameter set unavailable: definition file " + path + " refused, " + c.reason);
+        EXPECT_EQ(page->Memo().size(), 3u);
     }
 
     // Missing, or a folder where the file should be: refused by name as well.
