@@ -18,42 +18,16 @@ namespace {
 
 // --- text or not ---------------------------------------------------------------------
 
-// Length of the UTF-8 sequence at s (1 .. 4), 0 when it is not one, or -1 when it is
-// cut off by the end of the buffer. Overlong forms, surrogates and code points above
-// U+10FFFF are not UTF-8.
-int Utf8Sequence(std::string_view s)
+// A control character that no text editor writes: everything below a blank except tab,
+// line feed, vertical tab, form feed, carriage return and the old end-of-file mark ^Z,
+// and DEL. Bytes from 0x80 up are text: a comment saved in an 8-bit code page (an
+// umlaut in a Windows editor's "ANSI") is as much text as UTF-8, and the section and
+// key names that matter are plain ASCII either way.
+bool IsBinaryByte(unsigned char c)
 {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char c = b(0);
-    if (c < 0x80)
-        return 1;
-    int n = 0;
-    unsigned char low = 0x80, high = 0xBF;   // range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0)
-            low = 0xA0;
-        else if (c == 0xED)
-            high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0)
-            low = 0x90;
-        else if (c == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    for (int i = 1; i < n; ++i) {
-        if (static_cast<std::size_t>(i) >= s.size())
-            return -1;
-        const unsigned char lo = i == 1 ? low : 0x80, hi = i == 1 ? high : 0xBF;
-        if (b(static_cast<std::size_t>(i)) < lo || b(static_cast<std::size_t>(i)) > hi)
-            return 0;
-    }
-    return n;
+    if (c == 0x7F)
+        return true;
+    return c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A;
 }
 
 // Text in UTF-16 without its byte-order mark shows as NUL bytes at every other place.
@@ -72,23 +46,16 @@ bool LooksLikeUtf16(std::string_view s)
     return false;
 }
 
-// Why `head` (the first bytes of a file, `whole` when they are all of it) is not text.
-std::string NotTextReason(std::string_view head, bool whole)
+// Why `head` (the first bytes of a file) is not text.
+std::string NotTextReason(std::string_view head)
 {
     if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF") || LooksLikeUtf16(head))
         return "not text, UTF-16 (save it as UTF-8)";
     if (head.find('\0') != std::string_view::npos)
         return "not text, it holds NUL bytes";
-    if (head.starts_with("\xEF\xBB\xBF"))
-        head.remove_prefix(3);
-    for (std::size_t i = 0; i < head.size();) {
-        const int n = Utf8Sequence(head.substr(i));
-        if (n < 0 && !whole)
-            break;   // a character cut off where the look ends
-        if (n <= 0)
-            return "not text, byte " + std::to_string(i) + " is not UTF-8";
-        i += static_cast<std::size_t>(n);
-    }
+    for (std::size_t i = 0; i < head.size(); ++i)
+        if (IsBinaryByte(static_cast<unsigned char>(head[i])))
+            return "not text, byte " + std::to_string(i) + " is a control character";
     return {};
 }
 
@@ -135,7 +102,7 @@ std::string TextFileRefusal(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::string("cannot be read (") + std::strerror(errno) + ")";
-    std::string head(TextSniffBytes + 1, '\0');
+    std::string head(TextSniffBytes, '\0');
     std::size_t got = 0;
     int error = 0;
     while (got < head.size()) {
@@ -153,9 +120,8 @@ std::string TextFileRefusal(const std::string& path)
         return std::string("cannot be read (") + std::strerror(error) + ")";
     if (got == 0)
         return "empty file";
-    const bool whole = got <= TextSniffBytes;
-    head.resize(std::min(got, TextSniffBytes));
-    return NotTextReason(head, whole);
+    head.resize(got);
+    return NotTextReason(head);
 }
 
 DefinitionFile ReadDefinitionFile(const std::string& path, std::span<const ParameterBinding> bindings)

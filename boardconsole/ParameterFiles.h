@@ -71,8 +71,9 @@ DefinitionFile ReadDefinitionFile(const std::string& path, std::span<const Param
 
 // Why a file that is to be read as ini text cannot be, from a look at its first bytes
 // (at most TextSniffBytes): it cannot be read (missing, a folder, no permission), it is
-// empty, or it is not text (NUL bytes, UTF-16 with or without its byte-order mark, bytes
-// that are not UTF-8). "" when it can. A UTF-8 byte-order mark is text.
+// empty, or it is not text (NUL bytes, UTF-16 with or without its byte-order mark, control
+// characters that no editor writes). "" when it can. A UTF-8 byte-order mark is text, and
+// so are bytes of an 8-bit code page (a comment with an umlaut).
 constexpr std::size_t TextSniffBytes = 64 * 1024;
 std::string TextFileRefusal(const std::string& path);
 

@@ -225,7 +225,10 @@ protected:
             {"UTF-16 with its mark", write("utf16.cnf", Utf16(sample, true)), "not text, UTF-16 (save it as UTF-8)", ""},
             {"UTF-16 without its mark", write("utf16n.cnf", Utf16(sample, false)), "not text, UTF-16 (save it as UTF-8)",
              ""},
-            {"Latin-1 comment", write("latin1.cnf", "; K\xFC" "che\n" + sample), "not text, byte 3 is not UTF-8", ""},
+            {"control characters", write("control.cnf", "\x1B[2J\x07" + sample), "not text, byte 0 is a control character",
+             ""},
+            // A comment in an 8-bit code page, as a Windows editor saves it, is text.
+            {"Latin-1 comment", write("latin1.cnf", "; K\xFC" "che\n" + sample), "", ""},
             {"a folder", file("folder.cnf"), "cannot be read (Is a directory)", ""},
             {"UTF-8 with BOM", write("bom.cnf", WithBom(sample, false)), "", ""},
             {"UTF-8 with BOM and CR LF", write("bomcrlf.cnf", WithBom(sample, true)), "", ""},
