@@ -15,12 +15,14 @@ std::int16_t LowBits(std::int64_t value)
     return static_cast<std::int16_t>(RegisterWord(value));
 }
 
-// A value taken from a field for a parameter set must fit its register as shown, read
-// signed or unsigned: cut to 16 bits it would be another value than the page shows
-// (1094 minutes would be saved as 104 s), and a later Load would write that to a board.
-std::int16_t FittingWord(std::int64_t value, const std::string& text)
+// A value taken from a field for a parameter set must fit its register as the field
+// shows it, read signed or unsigned: cut to 16 bits it would be another value than the
+// page shows (1094 minutes would be saved as 104 s), and a later Load would write that
+// to a board.
+std::int16_t FittingWord(std::int64_t value, const std::string& text, FieldRange range)
 {
-    if (value < -32768 || value > 65535)
+    const bool fits = range == FieldRange::Signed ? value >= -32768 && value <= 32767 : value >= 0 && value <= 65535;
+    if (!fits)
         throw platform::EConvertError("'" + text + "' does not fit its register");
     return LowBits(value);
 }
@@ -36,18 +38,21 @@ std::int64_t SumOf(const std::vector<MaskBit>& bits)
 
 } // namespace
 
-TakeValue TakeScaled(const platform::Edit& edit, int scale)
+TakeValue TakeScaled(const platform::Edit& edit, int scale, FieldRange range)
 {
     // No field bounds: a parameter set keeps what the page shows, as long as its
     // register can hold it. The conversion is the edit rows' own, so a set and a typed
     // entry turn one text into one register value.
-    return [&edit, scale](std::int16_t) { return FittingWord(ScaledNumber(edit.Text(), scale), edit.Text()); };
+    return [&edit, scale, range](std::int16_t) {
+        return FittingWord(ScaledNumber(edit.Text(), scale), edit.Text(), range);
+    };
 }
 
-TakeValue TakeNumber(const platform::Edit& edit, int offset, int multiplier)
+TakeValue TakeNumber(const platform::Edit& edit, FieldRange range, int offset, int multiplier)
 {
-    return [&edit, offset, multiplier](std::int16_t) {
-        return FittingWord(static_cast<std::int64_t>(platform::StrToInt(edit.Text())) * multiplier + offset, edit.Text());
+    return [&edit, range, offset, multiplier](std::int16_t) {
+        return FittingWord(static_cast<std::int64_t>(platform::StrToInt(edit.Text())) * multiplier + offset,
+                           edit.Text(), range);
     };
 }
 
@@ -121,20 +126,30 @@ ItemBinding One(RegisterField field)
 
 // ---------------------------------------------------------------------------------
 
-RegisterField Hundredths(platform::Edit& edit) { return {ShowScaled(edit, 100), TakeScaled(edit, 100)}; }
-RegisterField Tenths(platform::Edit& edit) { return {ShowScaled(edit, 10), TakeScaled(edit, 10)}; }
-RegisterField UnsignedHundredths(platform::Edit& edit) { return {ShowScaledUnsigned(edit, 100), TakeScaled(edit, 100)}; }
-RegisterField Integer(platform::Edit& edit) { return {ShowNumber(edit), TakeNumber(edit)}; }
+RegisterField Hundredths(platform::Edit& edit)
+{
+    return {ShowScaled(edit, 100), TakeScaled(edit, 100, FieldRange::Signed)};
+}
+RegisterField Tenths(platform::Edit& edit) { return {ShowScaled(edit, 10), TakeScaled(edit, 10, FieldRange::Signed)}; }
+RegisterField UnsignedHundredths(platform::Edit& edit)
+{
+    return {ShowScaledUnsigned(edit, 100), TakeScaled(edit, 100, FieldRange::Unsigned)};
+}
+RegisterField Integer(platform::Edit& edit) { return {ShowNumber(edit), TakeNumber(edit, FieldRange::Signed)}; }
 RegisterField Integer(platform::Edit& edit, platform::UpDown& upDown)
 {
-    return {ShowPosition(edit, upDown), TakeNumber(edit)};
+    return {ShowPosition(edit, upDown), TakeNumber(edit, FieldRange::Signed)};
 }
-RegisterField UnsignedInteger(platform::Edit& edit) { return {ShowUnsigned(edit), TakeNumber(edit)}; }
+RegisterField UnsignedInteger(platform::Edit& edit) { return {ShowUnsigned(edit), TakeNumber(edit, FieldRange::Unsigned)}; }
+// The register is shown signed (plus one), so the stored value is a signed one.
 RegisterField FromOne(platform::Edit& edit, platform::UpDown& upDown)
 {
-    return {ShowPosition(edit, upDown, 1), TakeNumber(edit, -1)};
+    return {ShowPosition(edit, upDown, 1), TakeNumber(edit, FieldRange::Signed, -1)};
 }
-RegisterField SecondsFromTenths(platform::Edit& edit) { return {ShowUnsigned(edit, 10), TakeNumber(edit, 0, 10)}; }
+RegisterField SecondsFromTenths(platform::Edit& edit)
+{
+    return {ShowUnsigned(edit, 10), TakeNumber(edit, FieldRange::Unsigned, 0, 10)};
+}
 RegisterField Box(platform::CheckBox& box) { return {ShowChecked(box), TakeSum({WhenChecked(box, 1)})}; }
 
 RegisterField Pair(platform::CheckBox& first, platform::CheckBox& second)

@@ -35,15 +35,24 @@ namespace boardconsole {
 // A register taken back from the controls, given the item's current value.
 using TakeValue = std::function<std::int16_t(std::int16_t current)>;
 
+// How a field's register is read when it is shown: as a signed number (-32768 ..
+// 32767) or an unsigned one (0 .. 65535). A value taken back must lie in that range:
+// cut to 16 bits it would be another value than the page shows ("400" in a signed
+// hundredths field would be stored as -25536), and a later Load would write that to a
+// board.
+enum class FieldRange { Signed, Unsigned };
+
 // The decimal text × scale (1, 10, 100 ...), computed from its digits and truncated
 // toward zero, as a 16-bit pattern: "-20.47" at 100 gives -2047, "12,7" at 1 gives 12.
-// A value outside -32768 .. 65535 fits no register and throws platform::EConvertError.
-TakeValue TakeScaled(const platform::Edit& edit, int scale);
+// A value outside the field's range throws platform::EConvertError ("'400' does not
+// fit its register").
+TakeValue TakeScaled(const platform::Edit& edit, int scale, FieldRange range);
 // The whole number in the text × multiplier + offset, as a 16-bit pattern: the sensor
 // shown as "1" is stored as 0 (offset -1); a time shown in minutes is stored in seconds
-// (multiplier 60); 6000 tenths of a second are stored as 60000 (the pattern of -5536).
-// A value outside -32768 .. 65535 throws platform::EConvertError.
-TakeValue TakeNumber(const platform::Edit& edit, int offset = 0, int multiplier = 1);
+// (multiplier 60); 6000 tenths of a second are stored as 60000 (the pattern of -5536,
+// an unsigned field). The stored value must lie in the field's range, or
+// platform::EConvertError is thrown.
+TakeValue TakeNumber(const platform::Edit& edit, FieldRange range, int offset = 0, int multiplier = 1);
 // The sum of the values whose condition holds (the boxes of a mask, a pair, a choice
 // of boxes, or a count of boxes when each adds 1).
 TakeValue TakeSum(std::vector<MaskBit> bits);

@@ -1,11 +1,65 @@
 #include "boardconsole/ParameterFiles.h"
 
 #include "platform/core/IniFile.h"
-#include "platform/core/Paths.h"
+#include "platform/core/Numbers.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string_view>
 
 namespace boardconsole {
 
 namespace {
+
+// --- text or not ---------------------------------------------------------------------
+
+// A control character that no text editor writes: everything below a blank except tab,
+// line feed, vertical tab, form feed, carriage return and the old end-of-file mark ^Z,
+// and DEL. Bytes from 0x80 up are text: a comment saved in an 8-bit code page (an
+// umlaut in a Windows editor's "ANSI") is as much text as UTF-8, and the section and
+// key names that matter are plain ASCII either way.
+bool IsBinaryByte(unsigned char c)
+{
+    if (c == 0x7F)
+        return true;
+    return c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A;
+}
+
+// Text in UTF-16 without its byte-order mark shows as NUL bytes at every other place.
+bool LooksLikeUtf16(std::string_view s)
+{
+    const std::size_t n = std::min<std::size_t>(s.size() & ~std::size_t{1}, 64);
+    if (n < 4)
+        return false;
+    for (std::size_t parity : {0u, 1u}) {
+        bool pattern = true;
+        for (std::size_t i = 0; i < n && pattern; ++i)
+            pattern = (s[i] == '\0') == (i % 2 == parity);
+        if (pattern)
+            return true;
+    }
+    return false;
+}
+
+// Why `head` (the first bytes of a file) is not text.
+std::string NotTextReason(std::string_view head)
+{
+    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF") || LooksLikeUtf16(head))
+        return "not text, UTF-16 (save it as UTF-8)";
+    if (head.find('\0') != std::string_view::npos)
+        return "not text, it holds NUL bytes";
+    for (std::size_t i = 0; i < head.size(); ++i)
+        if (IsBinaryByte(static_cast<unsigned char>(head[i])))
+            return "not text, byte " + std::to_string(i) + " is a control character";
+    return {};
+}
+
+// --- definition files ---------------------------------------------------------------------
 
 std::string ItemText(int index, const TParamDataStr& item)
 {
@@ -26,34 +80,88 @@ std::string ItemMismatch(int index, const TParamDataStr& item, const ParameterBi
     return {};
 }
 
+// A whole number the file must hold: its value, or why there is none in *reason.
+std::optional<std::int32_t> RequiredInteger(const platform::IniFile& ini, const std::string& section,
+                                            const std::string& key, std::string* reason)
+{
+    if (!ini.ValueExists(section, key)) {
+        *reason = "no [" + section + "] " + key;
+        return std::nullopt;
+    }
+    const std::string text = ini.ReadString(section, key, "");
+    const std::optional<std::int32_t> value = platform::TryStrToInt(text);
+    if (!value)
+        *reason = "[" + section + "] " + key + " '" + text + "' is not a whole number";
+    return value;
+}
+
 } // namespace
+
+std::string TextFileRefusal(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::string("cannot be read (") + std::strerror(errno) + ")";
+    std::string head(TextSniffBytes, '\0');
+    std::size_t got = 0;
+    int error = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (error != 0)
+        return std::string("cannot be read (") + std::strerror(error) + ")";
+    if (got == 0)
+        return "empty file";
+    head.resize(got);
+    return NotTextReason(head);
+}
 
 DefinitionFile ReadDefinitionFile(const std::string& path, std::span<const ParameterBinding> bindings)
 {
     DefinitionFile result;
-    if (path.empty() || !platform::fileExists(path))
+    const auto refuse = [&](std::string reason) {
+        result.Refusal = path.empty() ? "No definition file for this board type"
+                                      : "Definition file " + path + " refused: " + reason;
+        result.Reason = std::move(reason);
         return result;
+    };
+    if (path.empty())
+        return refuse("no file for this board type");
+    if (std::string why = TextFileRefusal(path); !why.empty())
+        return refuse(std::move(why));
+
     const platform::IniFile ini(path);
-    const std::int32_t count = ini.ReadInteger("Info", "Items", 0);
-    const std::string name = platform::extractFileName(path);
-    if (count < 0 || static_cast<std::size_t>(count) > bindings.size()) {
-        result.Refusal = "Definition file " + name + " refused: " + std::to_string(count) +
-                         " items, the console has " + std::to_string(bindings.size());
-        return result;
-    }
-    ParameterItems items(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
+    std::string reason;
+    const std::optional<std::int32_t> count = RequiredInteger(ini, "Info", "Items", &reason);
+    if (!count)
+        return refuse(reason);
+    if (*count < 1 || static_cast<std::size_t>(*count) > bindings.size())
+        return refuse(std::to_string(*count) + " items, the console has " + std::to_string(bindings.size()));
+    ParameterItems items(static_cast<std::size_t>(*count));
+    for (int i = 0; i < *count; ++i) {
         TParamDataStr& item = items[static_cast<std::size_t>(i)];
         const std::string section = std::to_string(i);
-        item.Registers = ini.ReadInteger(section, "Registers", 0);
-        item.FirstRegister = static_cast<std::uint16_t>(ini.ReadInteger(section, "FirstRegister", 0));
+        const std::optional<std::int32_t> registers = RequiredInteger(ini, section, "Registers", &reason);
+        if (!registers)
+            return refuse(reason);
+        const std::optional<std::int32_t> first = RequiredInteger(ini, section, "FirstRegister", &reason);
+        if (!first)
+            return refuse(reason);
+        item.Registers = *registers;
+        item.FirstRegister = static_cast<std::uint16_t>(*first);
         item.Section = ini.ReadString(section, "Section", "");
         item.Ident = ini.ReadString(section, "Ident", "");
         const std::string mismatch = ItemMismatch(i, item, bindings[static_cast<std::size_t>(i)]);
-        if (!mismatch.empty()) {
-            result.Refusal = "Definition file " + name + " refused: " + mismatch;
-            return result;
-        }
+        if (!mismatch.empty())
+            return refuse(mismatch);
         item.Values.assign(static_cast<std::size_t>(item.Registers), 0);
     }
     result.Items = std::move(items);
@@ -86,16 +194,28 @@ bool SaveConfigurationFile(const std::string& name, const ParameterItems& items,
     return false;
 }
 
-void LoadConfigurationFile(const std::string& name, ParameterItems& items, int count)
+ConfigurationFileRead LoadConfigurationFile(const std::string& name, ParameterItems& items, int count)
 {
+    ConfigurationFileRead result;
+    result.Refusal = TextFileRefusal(name);
+    if (!result.Refusal.empty())
+        return result;
     const platform::IniFile ini(name);
     const std::size_t n = std::min(items.size(), static_cast<std::size_t>(std::max(count, 0)));
+    result.MissingKeys.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         TParamDataStr& item = items[i];
-        for (std::int32_t k = 0; k < item.Registers && k < static_cast<std::int32_t>(item.Values.size()); ++k)
+        for (std::int32_t k = 0; k < item.Registers && k < static_cast<std::int32_t>(item.Values.size()); ++k) {
+            const std::string key = ConfigurationKey(item, k);
+            // A value is one line: the line break tells a missing key in one look-up.
+            const std::string text = ini.ReadString(item.Section, key, "\n");
+            if (text == "\n")
+                result.MissingKeys[i].push_back(key);
             item.Values[static_cast<std::size_t>(k)] =
-                static_cast<std::int16_t>(ini.ReadInteger(item.Section, ConfigurationKey(item, k), 0));
+                static_cast<std::int16_t>(text == "\n" ? 0 : platform::StrToIntDef(text, 0));
+        }
     }
+    return result;
 }
 
 } // namespace boardconsole

@@ -12,8 +12,10 @@
 // key is Ident for an item of one register, Ident0 .. Ident(R-1) for an item of R
 // registers; each value is the register's 16-bit pattern as a signed decimal number.
 // A missing key, or one that is not a number, reads 0. Writing keeps every other key
-// and section of an existing file, and replaces the file in one step.
+// and section of an existing file, and replaces the file in one step. A file that is
+// not text is never read as a set (its "keys" would all read 0).
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -52,15 +54,28 @@ constexpr std::int32_t MaxItemRegisters = 123;
 
 struct DefinitionFile {
     ParameterItems Items;
-    // Why the file was refused (empty when it was read, or missing).
+    // Why the file was refused, as a line for the memo that names the file ("Definition
+    // file <path> refused: <reason>"), and the reason alone; both empty when it was read.
     std::string Refusal;
+    std::string Reason;
 };
-// Reads the definition file at path. A missing file gives no items and no refusal.
-// A file is refused whole (no items, Refusal set) when its item count is negative or
-// larger than the table, or when an item's register count lies outside
-// 1 .. MaxItemRegisters, its register count or first register differs from its row's,
-// or its Section or Ident is empty.
+// Reads the definition file at path. A file is refused whole (no items, Refusal set)
+// when it cannot be read or is not text (TextFileRefusal), when [Info] "Items" is
+// missing or not a whole number, when the count is below 1 or larger than the table,
+// or when an item's "Registers" or "FirstRegister" is missing or not a whole number,
+// its register count lies outside 1 .. MaxItemRegisters, its register count or first
+// register differs from its row's, or its Section or Ident is empty. A missing file
+// and an empty path (no file for the board type) are refused as well: a set without
+// items would "compare equal" with any board.
 DefinitionFile ReadDefinitionFile(const std::string& path, std::span<const ParameterBinding> bindings);
+
+// Why a file that is to be read as ini text cannot be, from a look at its first bytes
+// (at most TextSniffBytes): it cannot be read (missing, a folder, no permission), it is
+// empty, or it is not text (NUL bytes, UTF-16 with or without its byte-order mark, control
+// characters that no editor writes). "" when it can. A UTF-8 byte-order mark is text, and
+// so are bytes of an 8-bit code page (a comment with an umlaut).
+constexpr std::size_t TextSniffBytes = 64 * 1024;
+std::string TextFileRefusal(const std::string& path);
 
 // The configuration-file key of register k of an item.
 std::string ConfigurationKey(const TParamDataStr& item, std::int32_t k);
@@ -69,7 +84,16 @@ std::string ConfigurationKey(const TParamDataStr& item, std::int32_t k);
 // the file holds (with no items, the file is not made or touched). Returns false with the reason in *error when the file could not be
 // written; the old file (if any) then stays as it was.
 bool SaveConfigurationFile(const std::string& name, const ParameterItems& items, int count, std::string* error);
-// Reads the keys of the first `count` items of the file `name` into their Values.
-void LoadConfigurationFile(const std::string& name, ParameterItems& items, int count);
+// What reading a configuration file found.
+struct ConfigurationFileRead {
+    // Why the file was not read (TextFileRefusal); the items are then left as they were.
+    std::string Refusal;
+    // For each of the first `count` items, the keys of its registers that the file
+    // lacks (those registers read 0), in register order.
+    std::vector<std::vector<std::string>> MissingKeys;
+};
+// Reads the keys of the first `count` items of the file `name` into their Values,
+// unless the file cannot be read or is not text.
+ConfigurationFileRead LoadConfigurationFile(const std::string& name, ParameterItems& items, int count);
 
 } // namespace boardconsole

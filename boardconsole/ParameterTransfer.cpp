@@ -1,6 +1,8 @@
 #include "boardconsole/ParameterTransfer.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace boardconsole {
 
@@ -13,6 +15,47 @@ const char* const DialogFilter = "Configuration Parameters (*.cnf)|*.cnf";
 const char* DirectionText(TransferDirection direction)
 {
     return direction == TransferDirection::Read ? "read" : "write";
+}
+
+// Names beyond this many make the line of missing keys end in "and N more".
+constexpr std::size_t MissingNamesShown = 12;
+
+// The keys of the first `count` items that a configuration file lacked, by section:
+// "[Heating] Stage1; [Fan] Speed, Mode". An item without any of its keys is named by
+// its key range ("Times0..41") when it has several registers.
+std::string MissingKeysText(const ParameterItems& items, const std::vector<std::vector<std::string>>& missing,
+                            std::size_t count)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> sections;
+    std::size_t names = 0;
+    for (std::size_t i = 0; i < count && i < missing.size() && i < items.size(); ++i) {
+        const TParamDataStr& item = items[i];
+        if (missing[i].empty())
+            continue;
+        std::vector<std::string> keys = missing[i];
+        if (item.Registers > 1 && static_cast<std::int32_t>(keys.size()) == item.Registers)
+            keys = {item.Ident + "0.." + std::to_string(item.Registers - 1)};
+        auto section = std::find_if(sections.begin(), sections.end(),
+                                    [&](const auto& s) { return s.first == item.Section; });
+        if (section == sections.end())
+            section = sections.insert(sections.end(), {item.Section, {}});
+        for (std::string& key : keys) {
+            section->second.push_back(std::move(key));
+            ++names;
+        }
+    }
+    std::string text;
+    std::size_t shown = 0;
+    for (const auto& [section, keys] : sections) {
+        if (shown == MissingNamesShown)
+            break;
+        text += (text.empty() ? "[" : "; [") + section + "]";
+        for (std::size_t k = 0; k < keys.size() && shown < MissingNamesShown; ++k, ++shown)
+            text += (k == 0 ? " " : ", ") + keys[k];
+    }
+    if (shown < names)
+        text += " and " + std::to_string(names - shown) + " more";
+    return text;
 }
 
 } // namespace
@@ -58,8 +101,13 @@ bool TParameterTransfer::ReadDefinitionFile(const std::string& path, std::span<c
     FailChain(TransferFailureKind::Cancelled);
     DefinitionFile definition = boardconsole::ReadDefinitionFile(path, bindings);
     FBindings = bindings;
-    if (!definition.Refusal.empty())
+    FUnavailable.clear();
+    if (!definition.Refusal.empty()) {
         AddLine(definition.Refusal);
+        FUnavailable = path.empty() ? "Parameter set unavailable: " + definition.Reason
+                                    : "Parameter set unavailable: definition file " + path + " refused, " +
+                                          definition.Reason;
+    }
     FBoardItems = definition.Items;
     FFileItems = std::move(definition.Items);
     FActiveItemCount = ItemCount();
@@ -72,6 +120,7 @@ void TParameterTransfer::FreeParameterItems()
     FFileItems.clear();
     FBoardItems.clear();
     FActiveItemCount = 0;
+    FUnavailable = "Parameter set unavailable: no definition file read";
 }
 
 void TParameterTransfer::SetActiveCount(int count)
@@ -110,12 +159,56 @@ bool TParameterTransfer::SaveConfigurationFile(const std::string& name)
     return false;
 }
 
-void TParameterTransfer::LoadConfigurationFile(const std::string& name)
+bool TParameterTransfer::LoadConfigurationFile(const std::string& name)
 {
-    boardconsole::LoadConfigurationFile(name, FFileItems, ItemCount());
+    // Read into a copy: a refused file leaves the set of the last good one, which
+    // Verify still compares with.
+    ParameterItems items = FFileItems;
+    const ConfigurationFileRead read = boardconsole::LoadConfigurationFile(name, items, ItemCount());
+    if (!read.Refusal.empty()) {
+        AddLine("Configuration file " + name + " refused: " + read.Refusal);
+        return false;
+    }
+    const int count =
+        std::clamp(CountRules.ForFileItems ? CountRules.ForFileItems(ItemCount(), items) : ItemCount(), 0, ItemCount());
+    int held = 0;
+    for (int i = 0; i < count && i < static_cast<int>(read.MissingKeys.size()); ++i)
+        if (static_cast<std::int32_t>(read.MissingKeys[static_cast<std::size_t>(i)].size()) <
+            items[static_cast<std::size_t>(i)].Registers)
+            ++held;
+    // Every key of a file that is not a set of this board reads 0: written to the
+    // board, that would stop it. A set holds most of its items' keys; another board's
+    // set, a list or an empty file holds few or none.
+    if (held * 2 <= count) {
+        AddLine("Configuration file " + name + " refused: not a parameter set of this board (keys of " +
+                std::to_string(held) + " of its " + std::to_string(count) + " items)");
+        return false;
+    }
+    FFileItems = std::move(items);
     if (CountRules.FileLoaded)
         CountRules.FileLoaded(FFileItems);
     SetActiveCount(CountForFile());
+    const std::string missing =
+        MissingKeysText(FFileItems, read.MissingKeys, static_cast<std::size_t>(FActiveItemCount));
+    if (!missing.empty())
+        AddLine("Missing in the file, read as 0: " + missing);
+    return true;
+}
+
+bool TParameterTransfer::ReportUnavailable()
+{
+    if (ItemCount() > 0)
+        return false;
+    AddLine(FUnavailable.empty() ? "Parameter set unavailable" : FUnavailable);
+    return true;
+}
+
+int TParameterTransfer::WriteOrderItem(int position) const
+{
+    const int last = WriteLastItem;
+    if (last < 0 || last >= FActiveItemCount || position < last)
+        return position;
+    return position == FActiveItemCount - 1 ? last : position + 1;
 }
 
 // --- chains ----------------------------------------------------------------------------
@@ -218,7 +311,7 @@ void TParameterTransfer::WriteNextParameterItem()
         FinishChain();
         return;
     }
-    const TParamDataStr& item = FFileItems[static_cast<std::size_t>(FTransferIndex)];
+    const TParamDataStr& item = FFileItems[static_cast<std::size_t>(WriteOrderItem(FTransferIndex))];
     const FunctionsStr callbacks = ChainCallbacks(FChain);
     TModbusClient* client = FLink.Client();
     bool queued = false;
@@ -236,8 +329,13 @@ void TParameterTransfer::WriteNextParameterItem()
         FailChain(TransferFailureKind::Refused);
 }
 
-void TParameterTransfer::OnParameterItemWritten(std::uint64_t)
+void TParameterTransfer::OnParameterItemWritten(std::uint64_t chain)
 {
+    if (OnItemWritten) {
+        OnItemWritten(WriteOrderItem(FTransferIndex));
+        if (chain != FChain || !FRunning)
+            return;   // the console ended the chain
+    }
     ++FTransferIndex;
     SetProgress(FTransferIndex * 100 / FActiveItemCount);
     WriteNextParameterItem();
@@ -259,7 +357,8 @@ void TParameterTransfer::FailChain(TransferFailureKind kind, std::uint8_t except
 {
     if (!FRunning)
         return;
-    const TransferFailure failure{FDirection, kind, FTransferIndex, exceptionCode};
+    const int item = FDirection == TransferDirection::Write ? WriteOrderItem(FTransferIndex) : FTransferIndex;
+    const TransferFailure failure{FDirection, kind, item, exceptionCode};
     FRunning = false;
     ++FChain;
     FReadAllDone = nullptr;
@@ -346,16 +445,18 @@ bool TParameterTransfer::LoadChosenFile()
     if (!OpenDialog.Execute())
         return false;
     const std::string name = OpenDialog.FileName();
-    if (!platform::fileExists(name))
+    // Anything that exists goes on to be read, so that a folder or a device chosen as
+    // the file is refused with its reason rather than in silence.
+    std::error_code error;
+    if (!std::filesystem::exists(name, error))
         return false;
     AddLine(LoadFromFileText + name);
-    LoadConfigurationFile(name);
-    return true;
+    return LoadConfigurationFile(name);
 }
 
 void TParameterTransfer::SaveButtonClick()
 {
-    if (FRunning)
+    if (FRunning || ReportUnavailable())
         return;
     SaveDialog.setInitialDir(platform::currentDirectory());
     if (!SaveDialog.Execute())
@@ -380,7 +481,7 @@ void TParameterTransfer::SaveButtonClick()
 
 void TParameterTransfer::LoadButtonClick()
 {
-    if (FRunning)
+    if (FRunning || ReportUnavailable())
         return;
     if (!LoadChosenFile())
         return;
@@ -393,7 +494,7 @@ void TParameterTransfer::LoadButtonClick()
 
 void TParameterTransfer::VerifyButtonClick()
 {
-    if (FRunning || !FLink.Connected())
+    if (FRunning || ReportUnavailable() || !FLink.Connected())
         return;
     SetActiveCount(CountForFile());
     BeginChain(TransferDirection::Read, [this] { CompareParameterSets(); });
@@ -401,7 +502,7 @@ void TParameterTransfer::VerifyButtonClick()
 
 void TParameterTransfer::CompareButtonClick()
 {
-    if (FRunning || !FLink.Connected())
+    if (FRunning || ReportUnavailable() || !FLink.Connected())
         return;
     if (!LoadChosenFile())
         return;

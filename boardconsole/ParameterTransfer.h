@@ -27,7 +27,14 @@
 // The controller designs the page's controls (button widths, a read-only memo, a bar of
 // 0 .. 100 with its percentage) and binds the four buttons' OnClick itself. A console that transfers only
 // part of its items (the K5 base set) sets CountRules; the other console keeps the
-// defaults (every item).
+// defaults (every item). A console whose board moves away when one item is written
+// (the K5 controller's own unit address) sets WriteLastItem and follows the board in
+// OnItemWritten.
+//
+// Files are checked before anything is sent or shown: a definition file that cannot be
+// read or does not fit the table leaves the page without a set (each button then says
+// so), and a configuration file that cannot be read, is not text or is not a set of
+// this board is refused with a line that names it.
 
 #include "boardconsole/ConsoleLink.h"
 #include "boardconsole/ParameterFiles.h"
@@ -56,8 +63,13 @@ struct ParametersPageControls {
 struct TransferCountRules {
     // Save, right after the dialog and before the link test. Default: every item.
     std::function<int(int itemCount)> ForSave;
-    // A configuration file has just been read into the file items (Load, Compare): the
+    // The count that a configuration file just read would use (Load, Compare), given
+    // its items, before it is taken: the file is judged over these items. Default:
+    // every item.
+    std::function<int(int itemCount, const ParameterItems& fileItems)> ForFileItems;
+    // A configuration file has been taken into the file items (Load, Compare): the
     // console may note what it holds (whether it has the extended set) for ForFile.
+    // A refused file never gets here.
     std::function<void(const ParameterItems& fileItems)> FileLoaded;
     // After FileLoaded, and for Verify, which compares with the file loaded last.
     // Default: every item.
@@ -76,7 +88,7 @@ enum class TransferFailureKind {
 struct TransferFailure {
     TransferDirection Direction = TransferDirection::Read;
     TransferFailureKind Kind = TransferFailureKind::NoReply;
-    int Item = 0;                    // index of the item in transfer
+    int Item = 0;                    // index of the item in transfer (its definition index)
     std::uint8_t ExceptionCode = 0;  // Exception only
 };
 
@@ -97,10 +109,11 @@ public:
 
     // --- items -----------------------------------------------------------------------
     // Reads the definition file at path for this binding table into both item arrays
-    // (replacing what they held). A file that does not fit the table is refused whole:
-    // no items, the reason as a line in the memo, and false returned. A missing file
-    // gives no items and no line. The active count becomes the item count. A console
-    // does not call it while a chain runs (see ChainRunning); if it does, the chain ends.
+    // (replacing what they held). A file that cannot be read or does not fit the table
+    // is refused whole: no items, a line in the memo that names it and says why, and
+    // false returned; the four buttons then only say that the parameter set is
+    // unavailable. The active count becomes the item count. A console does not call it
+    // while a chain runs (see ChainRunning); if it does, the chain ends.
     bool ReadDefinitionFile(const std::string& path, std::span<const ParameterBinding> bindings);
     // Frees both item arrays. A chain still running is ended first (as failed).
     void FreeParameterItems();
@@ -121,8 +134,13 @@ public:
     // the file could not be written.
     bool SaveConfigurationFile(const std::string& name);
     // Every file item from a file; then CountRules.FileLoaded and the active count by
-    // CountRules.ForFile.
-    void LoadConfigurationFile(const std::string& name);
+    // CountRules.ForFile. A file that cannot be read, is not text, or is not this
+    // board's set (it holds no key of half or more of the items the operation uses:
+    // the other console's set shares a few names with this one) is refused: a memo
+    // line names it and the reason, the file items and the active count stay as they
+    // were, and false is returned. Items of an accepted file whose keys it lacks are
+    // named in a memo line (they read 0).
+    bool LoadConfigurationFile(const std::string& name);
 
     // --- chains ----------------------------------------------------------------------
     // Reads board items 0 .. ActiveItemCount - 1, then calls done.
@@ -130,6 +148,12 @@ public:
     // Writes file items 0 .. ActiveItemCount - 1 (function 6 for one register, 16 for
     // more), then calls done.
     void WriteAllParameters(std::function<void()> done);
+    // An item that the write chain sends after all the others, or -1: the K5
+    // controller's own unit address, which moves the controller once it is written.
+    int WriteLastItem = -1;
+    // After the board's reply to the write of an item (its definition index), before
+    // the chain goes on.
+    std::function<void(int item)> OnItemWritten;
     // A chain is running: the consoles refuse a board-type change (F1/F2) meanwhile.
     bool ChainRunning() const { return FRunning; }
     int TransferIndex() const { return FTransferIndex; }
@@ -171,10 +195,15 @@ private:
     void SetProgress(int position);
     void AddLine(const std::string& line);
     // The open dialog; an existing file chosen is named in the memo and read into the
-    // file items. False when cancelled or missing (then nothing changed).
+    // file items. False when cancelled, missing or refused (then nothing changed).
     bool LoadChosenFile();
     void SetActiveCount(int count);
     int CountForFile() const;
+    // The definition index of the item at place `position` of the write order.
+    int WriteOrderItem(int position) const;
+    // Without items (no usable definition file): says so in the memo and returns true;
+    // the button then does nothing else.
+    bool ReportUnavailable();
     // Runs a completion; an exception it throws is shown, and the page is given back.
     void RunGuarded(const std::function<void()>& step);
 
@@ -189,6 +218,8 @@ private:
     std::function<void()> FReadAllDone;
     std::function<void()> FWriteAllDone;
     std::string FSaveFileName;
+    // Why there is no parameter set (the definition file was refused), as a memo line.
+    std::string FUnavailable;
     TransferDirection FDirection = TransferDirection::Read;
     bool FRunning = false;
     // Number of the running chain (or of the last one); a callback of another is stale.

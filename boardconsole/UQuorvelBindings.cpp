@@ -211,7 +211,7 @@ void TForm1::BuildParameterBindings()
              const std::array<platform::Edit*, 12> edits = TimerEdits();
              for (std::size_t t = 0; t < edits.size(); ++t)
                  timers.push_back(
-                     {ShowQuotient(*edits[t], TimerMultiplier[t]), TakeNumber(*edits[t], 0, TimerMultiplier[t])});
+                     {ShowQuotient(*edits[t], TimerMultiplier[t]), TakeNumber(*edits[t], FieldRange::Signed, 0, TimerMultiplier[t])});
              return RegisterFields(std::move(timers));
          }()},
 
@@ -257,7 +257,7 @@ void TForm1::BuildParameterBindings()
         {"MaximumDiff", One(Hundredths(MaximumDiffAdvEdit))},
         {"DiffSupplyAirRoom", One(Hundredths(DiffSuplyAirRoomAdvEdit))},
         // The period's text is read as a decimal number and truncated.
-        {"WCCascPeriod", One({ShowNumber(WCCascPeriodAdvEdit), TakeScaled(WCCascPeriodAdvEdit, 1)})},
+        {"WCCascPeriod", One({ShowNumber(WCCascPeriodAdvEdit), TakeScaled(WCCascPeriodAdvEdit, 1, FieldRange::Signed)})},
         {"WCCascSPW", One(Hundredths(WCCascSPWAdvEdit))},
         {"WCCascKp", One(Hundredths(WCCascKpAdvEdit))},
         {"WCCascKi", One(Hundredths(WCCascKiAdvEdit))},
@@ -319,7 +319,7 @@ void TForm1::BuildParameterBindings()
                            [this](std::int16_t* v) { FSchedule->CollectScheduleTimes(v); }, ScheduleTimeCount}},
         {"ScheduleLevels", {[this](const std::int16_t* v) { FSchedule->ApplyScheduleLevels(v); },
                             [this](std::int16_t* v) { FSchedule->CollectScheduleLevels(v); }, ScheduleLevelCount}},
-        {"TCorValue", One({[](std::int16_t v) { ApplyTCorValue(&v); }, TakeNumber(TCorValueAdvEdit)})},
+        {"TCorValue", One({[](std::int16_t v) { ApplyTCorValue(&v); }, TakeNumber(TCorValueAdvEdit, FieldRange::Signed)})},
         {"TCorStart", One({[](std::int16_t v) { ApplyTCorStart(&v); }, TakeKept(FCorrectionStart)})},
         {"TCorStop", One({[](std::int16_t v) { ApplyTCorStop(&v); }, TakeKept(FCorrectionStop)})},
         {"FanSpeeds", Each([](platform::Edit& e) { return Hundredths(e); },

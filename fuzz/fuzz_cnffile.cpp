@@ -1,5 +1,7 @@
 // The configuration-file reader and writer on any existing file, with the items of the
 // J7 console's own definition file. Besides not crashing:
+//  - a file that is not text is refused and changes no item; of a file that is read,
+//    the keys said to be missing are those whose registers read 0;
 //  - what a file holds survives a save of what was loaded from it: load, save, load
 //    again gives the same values;
 //  - values saved read back as saved;
@@ -90,13 +92,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // What was loaded survives a save.
+    // A file that is not text changes nothing.
     ParameterItems loaded = definition;
-    boardconsole::LoadConfigurationFile(path, loaded, count);
+    for (auto& item : loaded)
+        std::fill(item.Values.begin(), item.Values.end(), std::int16_t{7});
+    const ParameterItems before = loaded;
+    const boardconsole::ConfigurationFileRead first = boardconsole::LoadConfigurationFile(path, loaded, count);
+    if (!first.Refusal.empty()) {
+        FUZZ_CHECK(first.MissingKeys.empty());
+        FUZZ_CHECK(valuesOf(loaded) == valuesOf(before));
+        return 0;
+    }
+    FUZZ_CHECK(first.MissingKeys.size() == static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        for (const std::string& key : first.MissingKeys[static_cast<std::size_t>(i)]) {
+            const auto& item = loaded[static_cast<std::size_t>(i)];
+            std::int32_t k = 0;
+            while (k < item.Registers && boardconsole::ConfigurationKey(item, k) != key)
+                ++k;
+            FUZZ_CHECK(k < item.Registers && item.Values[static_cast<std::size_t>(k)] == 0);
+        }
+
+    // What was loaded survives a save.
     std::string error;
     FUZZ_CHECK(boardconsole::SaveConfigurationFile(path, loaded, count, &error));
     ParameterItems again = definition;
-    boardconsole::LoadConfigurationFile(path, again, count);
+    FUZZ_CHECK(boardconsole::LoadConfigurationFile(path, again, count).Refusal.empty());
     FUZZ_CHECK(valuesOf(again) == valuesOf(loaded));
 
     // New values read back as saved (every 16-bit pattern, from the input).
@@ -111,7 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     FUZZ_CHECK(boardconsole::SaveConfigurationFile(path, saved, count, &error));
     ParameterItems read = definition;
-    boardconsole::LoadConfigurationFile(path, read, count);
+    const boardconsole::ConfigurationFileRead last = boardconsole::LoadConfigurationFile(path, read, count);
+    FUZZ_CHECK(last.Refusal.empty());
+    for (const auto& keys : last.MissingKeys)
+        FUZZ_CHECK(keys.empty());
     FUZZ_CHECK(valuesOf(read) == valuesOf(saved));
 
     const platform::IniFile ini(path);

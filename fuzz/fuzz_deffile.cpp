@@ -1,7 +1,8 @@
 // The definition-file reader on any file, against the binding rows of the J7 console's
 // own definition file and against a shorter table. Besides not crashing: a file is
-// either refused whole, with a reason and no items, or read whole, every item fitting
-// its row (register count, first register, a section and a key, zeroed values).
+// either refused whole, with a line that names it, a reason and no items, or read
+// whole, at least one item and every item fitting its row (register count, first
+// register, a section and a key, zeroed values).
 #include "boardconsole/ParameterFiles.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ParameterTable.h"
@@ -18,13 +19,15 @@ void checkRead(const std::string& path, std::span<const boardconsole::ParameterB
     const boardconsole::DefinitionFile file = boardconsole::ReadDefinitionFile(path, rows);
     if (!file.Refusal.empty()) {
         FUZZ_CHECK(file.Items.empty());
-        FUZZ_CHECK(file.Refusal.rfind("Definition file def.def refused: ", 0) == 0);
+        FUZZ_CHECK(!file.Reason.empty());
+        FUZZ_CHECK(file.Refusal == "Definition file " + path + " refused: " + file.Reason);
         return;
     }
+    FUZZ_CHECK(file.Reason.empty());
     // Read whole: as many items as the file says, each as its row says.
     const platform::IniFile ini(path);
     FUZZ_CHECK(file.Items.size() == static_cast<std::size_t>(ini.ReadInteger("Info", "Items", 0)));
-    FUZZ_CHECK(file.Items.size() <= rows.size());
+    FUZZ_CHECK(!file.Items.empty() && file.Items.size() <= rows.size());
     for (std::size_t i = 0; i < file.Items.size(); ++i) {
         const boardconsole::TParamDataStr& item = file.Items[i];
         FUZZ_CHECK(item.Registers == rows[i].Registers);
@@ -40,11 +43,11 @@ void checkRead(const std::string& path, std::span<const boardconsole::ParameterB
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const fuzz::ScratchDir dir;
-    static const bool missingReadsEmpty = [] {
+    static const bool missingIsRefused = [] {
         const boardconsole::DefinitionFile none = boardconsole::ReadDefinitionFile(dir.file("none.def"), fuzz::parameterTable());
-        return none.Items.empty() && none.Refusal.empty();
+        return none.Items.empty() && !none.Refusal.empty();
     }();
-    FUZZ_CHECK(missingReadsEmpty);
+    FUZZ_CHECK(missingIsRefused);
 
     const std::string path = dir.write("def.def", std::string(reinterpret_cast<const char*>(data), size));
     const auto& rows = fuzz::parameterTable();

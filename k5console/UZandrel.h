@@ -226,11 +226,15 @@ public:
 
     // --- parameter sets ------------------------------------------------------------
     // The definition file beside the program ("deffiles/k5_0parameters.def") into the
-    // item arrays (a file that does not fit the binding table is refused whole).
+    // item arrays (a file that cannot be read or does not fit the binding table is
+    // refused whole, and the page then has no set).
     void ReadDefinitionFile();
     // A write of a parameter set that the controller refused: the pages show the file's
     // values (what was written before the refused item is on the board).
     void OnParameterItemRejected(const boardconsole::TransferFailure& failure);
+    // The controller has taken a new unit address from a parameter set (the reply to
+    // that write came from the old one): the console addresses it there from now on.
+    void FollowControllerAddress(std::int16_t address);
     // The two halves of binding row `item`: what the rows of the table call.
     void ApplyParameterItem(std::size_t item, const std::int16_t* values);
     void CollectParameterItem(std::size_t item, std::int16_t* values);

@@ -7,6 +7,8 @@
 #include "platform/core/Paths.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace zandrel {
 
@@ -21,6 +23,22 @@ int ActiveCount(bool extended, int itemCount)
     return extended ? itemCount : std::min(BaseItemCount, itemCount);
 }
 
+// The last item, the input coefficients, is never 0 on a controller that has it: a
+// file without its keys reads 0 there and holds the base set.
+bool HoldsExtendedSet(const ParameterItems& items)
+{
+    return !items.empty() && !items.back().Values.empty() && items.back().Values[0] != 0;
+}
+
+// The item that sets the controller's own unit address.
+int BoardAddressItem()
+{
+    for (std::size_t i = 0; i < ParameterItemPlaces.size(); ++i)
+        if (std::string_view(ParameterItemPlaces[i].Name) == "BoardAddr")
+            return static_cast<int>(i);
+    return -1;
+}
+
 } // namespace
 
 void TForm1::BuildParametersPage()
@@ -28,13 +46,20 @@ void TForm1::BuildParametersPage()
     // Save covers the extended items when the controller holds them; Load, Compare and
     // Verify when the controller and the file loaded last both do.
     FTransfer.CountRules.ForSave = [this](int itemCount) { return ActiveCount(FExtendedSupported, itemCount); };
-    FTransfer.CountRules.FileLoaded = [this](const ParameterItems& items) {
-        // The last item, the input coefficients, is never 0 on a controller that has
-        // it: a file without its keys reads 0 there and holds the base set.
-        FExtendedInFile = !items.empty() && !items.back().Values.empty() && items.back().Values[0] != 0;
+    FTransfer.CountRules.ForFileItems = [this](int itemCount, const ParameterItems& items) {
+        return ActiveCount(HoldsExtendedSet(items) && FExtendedSupported, itemCount);
     };
+    FTransfer.CountRules.FileLoaded = [this](const ParameterItems& items) { FExtendedInFile = HoldsExtendedSet(items); };
     FTransfer.CountRules.ForFile = [this](int itemCount) {
         return ActiveCount(FExtendedInFile && FExtendedSupported, itemCount);
+    };
+    // Once the controller has taken a new address it no longer answers at the old one:
+    // its address goes last, and the console follows it there.
+    const int address = BoardAddressItem();
+    FTransfer.WriteLastItem = address;
+    FTransfer.OnItemWritten = [this, address](int item) {
+        if (item == address)
+            FollowControllerAddress(FTransfer.FileItems()[static_cast<std::size_t>(item)].Values[0]);
     };
     FTransfer.OnChainFailed = [this](const TransferFailure& failure) {
         if (failure.Direction == TransferDirection::Write && failure.Kind == TransferFailureKind::Exception)
@@ -52,6 +77,18 @@ void TForm1::ReadDefinitionFile()
                                  ParameterBindingTables[known ? static_cast<std::size_t>(FBoardType) : 0]);
     FExtendedSupported = true;
     FExtendedInFile = true;
+}
+
+void TForm1::FollowControllerAddress(std::int16_t address)
+{
+    // The controller accepts 1 .. 247; it refuses anything else, and then nothing moved.
+    if (address < 1 || address > 247 || address == FSlaveAddress)
+        return;
+    FSlaveAddress = static_cast<std::uint8_t>(address);
+    // The address edit is what the program ini keeps at close.
+    AddressAdvEdit.setText(platform::IntToStr(address));
+    ParametersMemo.addLine("The controller now answers at unit " + std::to_string(address) +
+                           ": the console follows it there");
 }
 
 void TForm1::OnParameterItemRejected(const TransferFailure&)

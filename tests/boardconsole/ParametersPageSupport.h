@@ -6,7 +6,9 @@
 
 #include "boardconsole/ParameterFiles.h"
 #include "platform/controls/Controls.h"
+#include "platform/core/IniFile.h"
 #include "sim/Simulator.h"
+#include "tests/boardconsole_shared/TempDirFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -65,6 +68,77 @@ inline std::vector<std::int16_t> SampleWeekLevels(int factor, int offset)
 }
 
 using TransferRequest = std::tuple<int, std::uint16_t, std::uint16_t>;   // function, first register, count
+using RegisterWrite = std::tuple<int, std::uint16_t, std::vector<std::uint16_t>>;   // function, first, values
+
+// The values of each item, for comparing two sets.
+inline std::vector<std::vector<std::int16_t>> ValuesOf(const boardconsole::ParameterItems& items)
+{
+    std::vector<std::vector<std::int16_t>> values;
+    for (const boardconsole::TParamDataStr& item : items)
+        values.push_back(item.Values);
+    return values;
+}
+
+// --- files an engineer may pick instead of a parameter set of this board ------------------
+
+// ASCII text as UTF-16 (little-endian), with or without its byte-order mark.
+inline std::string Utf16(const std::string& ascii, bool bom)
+{
+    std::string text = bom ? std::string("\xFF\xFE") : std::string();
+    for (char c : ascii) {
+        text += c;
+        text += '\0';
+    }
+    return text;
+}
+// The text as an editor saves it "UTF-8 with BOM", with its lines ended by CR LF or LF.
+inline std::string WithBom(const std::string& text, bool crlf)
+{
+    std::string out = "\xEF\xBB\xBF";
+    for (char c : text) {
+        if (c == '\n' && crlf)
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+// Bytes of every value, NUL among them, as a picture or a program would hold them.
+inline std::string BinaryBytes()
+{
+    std::string bytes;
+    for (int i = 0; i < 1024; ++i)
+        bytes += static_cast<char>((i * 37 + 11) & 0xFF);
+    return bytes;
+}
+// Every key of every item that the definition file at `definition` names (value 1): a
+// parameter set of another board.
+inline void WriteSetOfDefinition(const std::string& definition, const std::string& path)
+{
+    const platform::IniFile def(definition);
+    platform::IniFile set(path);
+    set.beginUpdate();
+    for (int i = 0; i < def.ReadInteger("Info", "Items", 0); ++i) {
+        const std::string n = std::to_string(i);
+        boardconsole::TParamDataStr item;
+        item.Registers = def.ReadInteger(n, "Registers", 0);
+        item.Ident = def.ReadString(n, "Ident", "");
+        for (std::int32_t k = 0; k < item.Registers; ++k)
+            set.WriteInteger(def.ReadString(n, "Section", ""), boardconsole::ConfigurationKey(item, k), 1);
+    }
+    ASSERT_TRUE(set.endUpdate()) << set.lastError();
+}
+
+// A file for the Load and Compare buttons and what they must make of it.
+struct HostileFile {
+    std::string what;
+    std::string path;
+    // The end of the memo line that refuses it ("Configuration file <path> refused: ..."),
+    // or empty for a file that is taken.
+    std::string refusal;
+    // A file that is taken: the line naming the keys it lacks, or empty when it lacks
+    // none (then it holds the sample set and must act exactly as the sample's own file).
+    std::string missing;
+};
 
 // Base: a console's simulator fixture (ConsoleSimFixture over its form fixture) whose
 // form has the Parameters page's controls and Transfer().
@@ -84,16 +158,157 @@ protected:
     }
     const boardconsole::ParameterItems& items() const { return this->form->Transfer().FileItems(); }
     // What a transfer of the first n items (all by default) asks of the board, in
-    // definition order: function 3, or 6 for an item of one register and 16 for more.
+    // definition order (a write puts the console's WriteLastItem last): function 3, or
+    // 6 for an item of one register and 16 for more.
     std::vector<TransferRequest> itemRequests(bool write, std::size_t n = std::numeric_limits<std::size_t>::max()) const
     {
         std::vector<TransferRequest> requests;
+        std::optional<TransferRequest> last;
+        const int lastItem = write ? this->form->Transfer().WriteLastItem : -1;
         for (std::size_t i = 0; i < std::min(n, items().size()); ++i) {
             const boardconsole::TParamDataStr& item = items()[i];
-            requests.emplace_back(write ? (item.Registers == 1 ? 6 : 16) : 3, item.FirstRegister,
-                                  static_cast<std::uint16_t>(item.Registers));
+            const TransferRequest request{write ? (item.Registers == 1 ? 6 : 16) : 3, item.FirstRegister,
+                                          static_cast<std::uint16_t>(item.Registers)};
+            if (static_cast<int>(i) == lastItem)
+                last = request;
+            else
+                requests.push_back(request);
         }
+        if (last)
+            requests.push_back(*last);
         return requests;
+    }
+    // The writes that reached the board, with their values.
+    std::vector<RegisterWrite> writes() const
+    {
+        std::vector<RegisterWrite> out;
+        for (const sim::LoggedRequest& r : this->simulator.log().writes())
+            out.emplace_back(r.function, r.address, r.values);
+        return out;
+    }
+    // The memo's lines from line `from` on.
+    std::vector<std::string> linesFrom(std::size_t from) const
+    {
+        const auto& lines = this->form->ParametersMemo.Lines();
+        return {lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())), lines.end()};
+    }
+    // What the pages show, as the binding rows take it back.
+    std::vector<std::vector<std::int16_t>> pages()
+    {
+        boardconsole::ParameterItems shown = items();
+        this->form->Transfer().CollectParameters(shown);
+        return ValuesOf(shown);
+    }
+
+    // The files both consoles must stand: `clean` holds the sample set, `otherConsole`
+    // is the definition file of the other console, whose set holds keys of `otherHeld`
+    // of the `judged` items that a file which is no set of this board is judged over.
+    std::vector<HostileFile> hostileFiles(const std::string& clean, const std::string& otherConsole, int otherHeld,
+                                          int judged)
+    {
+        auto notASet = [judged](int held) {
+            return "not a parameter set of this board (keys of " + std::to_string(held) + " of its " +
+                   std::to_string(judged) + " items)";
+        };
+        const std::string sample = sharedtest::ReadText(clean);
+        auto write = [this](const std::string& name, const std::string& bytes) {
+            this->WriteText(name, bytes);
+            return file(name);
+        };
+        std::filesystem::create_directory(this->dir / "folder.cnf");
+        WriteSetOfDefinition(otherConsole, file("other.cnf"));
+        return {
+            {"empty file", write("empty.cnf", ""), "empty file", ""},
+            {"shopping list", write("list.cnf", "eggs\nmilk=2\n[bread]\n"), notASet(0), ""},
+            {"the other console's set", file("other.cnf"), notASet(otherHeld), ""},
+            {"binary", write("binary.cnf", BinaryBytes()), "not text, it holds NUL bytes", ""},
+            {"UTF-16 with its mark", write("utf16.cnf", Utf16(sample, true)), "not text, UTF-16 (save it as UTF-8)", ""},
+            {"UTF-16 without its mark", write("utf16n.cnf", Utf16(sample, false)), "not text, UTF-16 (save it as UTF-8)",
+             ""},
+            {"control characters", write("control.cnf", "\x1B[2J\x07" + sample), "not text, byte 0 is a control character",
+             ""},
+            // A comment in an 8-bit code page, as a Windows editor saves it, is text.
+            {"Latin-1 comment", write("latin1.cnf", "; K\xFC" "che\n" + sample), "", ""},
+            {"a folder", file("folder.cnf"), "cannot be read (Is a directory)", ""},
+            {"UTF-8 with BOM", write("bom.cnf", WithBom(sample, false)), "", ""},
+            {"UTF-8 with BOM and CR LF", write("bomcrlf.cnf", WithBom(sample, true)), "", ""},
+        };
+    }
+
+    // Each file through Load and Compare while connected, then through Load and Compare
+    // offline. The board, the pages and the file items start from the sample set in
+    // `clean` (and are brought back to it after a file that is taken). A refused file
+    // gets one line that names it and says why, and changes nothing: no request, the
+    // pages and the file items (which Verify compares with) as they were. A file that
+    // is taken names the keys it lacks; without such keys it acts as the clean file.
+    void expectHostileFiles(const std::vector<HostileFile>& files, const std::string& clean)
+    {
+        auto& f = *this->form;
+        transfer(f.LoadButton, clean);
+        const std::vector<RegisterWrite> cleanWrites = writes();
+        const auto cleanItems = ValuesOf(items());
+        const auto cleanPages = pages();
+        ASSERT_EQ(lastLine(), "Write Configuration To Board...");
+        for (const bool connected : {true, false}) {
+            if (!connected) {
+                f.ConnectVrButton.click();
+                ASSERT_TRUE(this->pump([&] { return !f.Connected(); }));
+            }
+            for (const HostileFile& file : files) {
+                for (platform::Button* button : {&f.LoadButton, &f.CompareButton}) {
+                    const bool load = button == &f.LoadButton;
+                    SCOPED_TRACE(file.what + (load ? ", Load" : ", Compare") + (connected ? ", connected" : ", offline"));
+                    this->simulator.clearLog();
+                    const std::size_t from = f.ParametersMemo.Lines().size();
+                    if (connected) {
+                        transfer(*button, file.path);
+                    } else {
+                        // Compare offline does nothing at all, not even its dialog.
+                        if (load)
+                            this->dialogs.queueFileName(file.path);
+                        button->click();
+                    }
+                    std::vector<std::string> expected;
+                    if (connected || load)
+                        expected.push_back("Load Configuration From File: " + file.path);
+                    if (!file.refusal.empty() && (connected || load))
+                        expected.push_back("Configuration file " + file.path + " refused: " + file.refusal);
+                    const bool taken = file.refusal.empty() && (connected || load);
+                    if (taken && !file.missing.empty())
+                        expected.push_back(file.missing);
+                    if (taken && connected)
+                        expected.push_back(load ? "Write Configuration To Board..." : "Read Configuration From Board...");
+                    if (taken && connected && !load)
+                        expected.push_back(file.missing.empty() ? "OK!" : "ERROR!");
+                    EXPECT_EQ(linesFrom(from), expected);
+                    EXPECT_TRUE(pageGivenBack());
+                    if (!taken) {
+                        EXPECT_TRUE(this->simulator.log().empty()) << this->simulator.log().describe();
+                        EXPECT_EQ(ValuesOf(items()), cleanItems);
+                        EXPECT_EQ(pages(), cleanPages);
+                        continue;
+                    }
+                    if (file.missing.empty()) {
+                        EXPECT_EQ(ValuesOf(items()), cleanItems);
+                        EXPECT_EQ(pages(), cleanPages);
+                        if (load && connected) {
+                            EXPECT_EQ(writes(), cleanWrites);
+                        }
+                    } else if (load && connected) {
+                        EXPECT_EQ(logged(), itemRequests(true, static_cast<std::size_t>(f.Transfer().ActiveItemCount())));
+                    }
+                    // Back to the sample set.
+                    if (connected) {
+                        transfer(f.LoadButton, clean);
+                    } else {
+                        this->dialogs.queueFileName(clean);
+                        f.LoadButton.click();
+                    }
+                    ASSERT_EQ(ValuesOf(items()), cleanItems);
+                }
+            }
+        }
+        EXPECT_TRUE(this->dialogs.messages().empty());
     }
     std::vector<TransferRequest> logged() const
     {

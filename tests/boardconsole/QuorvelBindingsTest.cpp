@@ -318,24 +318,44 @@ TEST_F(QuorvelBindings, OfflineLoadShowsAFileAndOfflineSaveTakesThePagesBack)
     EXPECT_FALSE(std::filesystem::exists(dir / "bad.cnf"));
     EXPECT_EQ(f.ParametersMemo.LineCount(), 2);
 
-    // So does a value its register cannot hold: T6 left at 1094 minutes (the field
-    // refused it) would be 65640 s, saved cut to 16 bits as 104 s.
+    // So does a value its register cannot hold as the field shows it (the field
+    // refused it, the text stayed): each field within its own range, signed or not.
     f.WHPIKpAdvEdit.setText("1");
-    f.T6AdvEdit.setText("1094");
-    dialogs.clear();
-    dialogs.queueFileName((dir / "wide.cnf").string());
-    f.SaveButton.click();
-    ASSERT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_EQ(dialogs.messages()[0].kind, platform::ScriptedDialogs::Kind::Exception);
-    EXPECT_EQ(dialogs.messages()[0].text, "'1094' does not fit its register");
-    EXPECT_FALSE(std::filesystem::exists(dir / "wide.cnf"));
-    // 1092 minutes still fit (65520 s, shown back the same).
-    f.T6AdvEdit.setText("1092");
-    dialogs.clear();
-    dialogs.queueFileName((dir / "wide.cnf").string());
-    f.SaveButton.click();
-    EXPECT_TRUE(dialogs.messages().empty());
-    EXPECT_TRUE(std::filesystem::exists(dir / "wide.cnf"));
+    struct Case {
+        platform::Edit* edit;
+        const char* text;
+        bool fits;
+    };
+    const Case cases[] = {
+        {&f.SupplyAirAdvEdit, "400", false},       // 40000 hundredths would load back as -255.36
+        {&f.SupplyAirAdvEdit, "327.67", true},
+        {&f.SupplyAirAdvEdit, "-327.69", false},
+        {&f.T6AdvEdit, "547", false},              // minutes: 32820 s is no signed register
+        {&f.T6AdvEdit, "546", true},
+        {&f.SimT1AdvEdit, "6553", true},           // seconds, kept unsigned in tenths
+        {&f.SimT1AdvEdit, "6554", false},
+        {&f.SimT1AdvEdit, "-1", false},
+        {&f.SensorNoAdvEdit, "32768", true},       // shown from 1: stored 32767
+        {&f.SensorNoAdvEdit, "32769", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases) << ": " << c.text);
+        const std::string before = c.edit->Text();
+        c.edit->setText(c.text);
+        dialogs.clear();
+        std::filesystem::remove(dir / "wide.cnf");
+        dialogs.queueFileName((dir / "wide.cnf").string());
+        f.SaveButton.click();
+        EXPECT_EQ(std::filesystem::exists(dir / "wide.cnf"), c.fits);
+        if (c.fits) {
+            EXPECT_TRUE(dialogs.messages().empty());
+        } else {
+            ASSERT_EQ(dialogs.messages().size(), 1u);
+            EXPECT_EQ(dialogs.messages()[0].kind, platform::ScriptedDialogs::Kind::Exception);
+            EXPECT_EQ(dialogs.messages()[0].text, std::string("'") + c.text + "' does not fit its register");
+        }
+        c.edit->setText(before);
+    }
 
     // Closing the window frees the items.
     f.closeBox();

@@ -85,6 +85,9 @@ TEST_F(QuorvelForm, UnknownBoardTypeLeavesTitleWithoutSuffixAndNoDefinitionFile)
     TestForm& f = start();
     EXPECT_EQ(f.Caption(), "Ventilation v3.05");
     EXPECT_EQ(f.DefinitionPath(), "");
+    EXPECT_EQ(f.ParametersMemo.Lines(), std::vector<std::string>{"No definition file for this board type"});
+    f.VerifyButton.click();
+    EXPECT_EQ(f.ParametersMemo.Lines().back(), "Parameter set unavailable: no file for this board type");
 }
 
 TEST_F(QuorvelForm, CloseWritesTheIniInKeyOrderAndItReadsBack)

@@ -1,5 +1,5 @@
 // The "Parameters" tab of the Quorvel window against the J7 board simulator over Modbus
-// TCP (127.0.0.150-156:502): Save, Load, Verify and Compare of whole parameter sets with
+// TCP (127.0.0.150-157:502): Save, Load, Verify and Compare of whole parameter sets with
 // the shipped definition files, and the ways a transfer can be cut short.
 
 #include "QuorvelParametersSupport.h"
@@ -187,4 +187,32 @@ TEST_F(QuorvelParameters, TimeOutInTheMiddleEndsTheTransferAndItsLateReplyIsIgno
     EXPECT_EQ(f.ParametersMemo.LineCount(), lines);
     EXPECT_FALSE(std::filesystem::exists(file("late.cnf")));
     EXPECT_EQ(simulator.requestCount(sim::RequestMatch{}.onFunction(3).onAddress(37)), 0u);
+}
+
+#ifndef OTHER_CONSOLE_DEFINITION
+#error "OTHER_CONSOLE_DEFINITION names the other console's definition file"
+#endif
+
+TEST_F(QuorvelParameters, FilesThatAreNotASetOfThisBoardAreRefusedBeforeAnythingIsSentOrShown)
+{
+    boardOptions.boardType = 1;
+    TestForm& f = startWithBoard("127.0.0.157");
+    int key = platform::keys::F2;
+    f.FormKeyDown(key, 0);
+    settle();
+    ASSERT_EQ(f.Transfer().ItemCount(), 77);
+    writeSampleFile(file("sample.cnf"), items());
+
+    std::vector<consoletest::HostileFile> files =
+        hostileFiles(file("sample.cnf"), OTHER_CONSOLE_DEFINITION, 28, 77);
+    // A set of the board type without temperature correction lacks its three items.
+    installDefinitionFiles(dir);
+    const boardconsole::DefinitionFile without = boardconsole::ReadDefinitionFile(
+        (dir / "deffiles" / "j7_0parameters.def").string(), quorvel::ParameterBindingsWithoutCorrection);
+    ASSERT_EQ(without.Items.size(), 74u);
+    writeSampleFile(file("without.cnf"), without.Items);
+    files.push_back({"a set of the other board type", file("without.cnf"), "",
+                     "Missing in the file, read as 0: [TemperatureCorrection] TCorValue, TCorStart, TCorStop"});
+
+    expectHostileFiles(files, file("sample.cnf"));
 }

@@ -6,6 +6,7 @@
 
 #include "boardconsole/ParameterTransfer.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -206,42 +207,77 @@ protected:
 
 // --- definition files -------------------------------------------------------------------
 
-TEST_F(TransferFixture, DefinitionFileThatDoesNotFitTheTableIsRefusedWhole)
+TEST_F(TransferFixture, DefinitionFileThatCannotBeReadOrDoesNotFitTheTableIsRefusedByName)
 {
     struct Case {
         const char* what;
-        std::vector<DefinitionItem> items;
-        int count;
+        std::string text;   // the file's bytes
+        const char* reason;
     };
     auto with = [](std::size_t i, DefinitionItem item) {
         std::vector<DefinitionItem> items = TestDefinition;
         items[i] = std::move(item);
-        return items;
+        return DefinitionText(items, 4);
     };
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const std::string good = DefinitionText(TestDefinition, 4);
+    std::string crOnly = good;
+    std::replace(crOnly.begin(), crOnly.end(), '\n', '\r');
     const Case cases[] = {
-        {"more items than rows", TestDefinition, 5},
-        {"negative item count", TestDefinition, -1},
-        {"register count other than its row's", with(1, {2, 20, "Heating", "Stage"}), 4},
-        {"no registers", with(3, {0, 40, "Cooling", "Pair"}), 4},
-        {"more registers than one write takes", with(3, {124, 40, "Cooling", "Pair"}), 4},
-        {"another first register", with(2, {1, 31, "Fan", "Mode"}), 4},
-        {"no section", with(0, {1, 10, "", "Speed"}), 4},
-        {"no key", with(0, {1, 10, "Fan", ""}), 4},
+        {"empty", "", "empty file"},
+        {"garbage", "Lorem ipsum dolor\nsit amet\n", "no [Info] Items"},
+        {"CR-only line ends", crOnly, "no [Info] Items"},
+        {"a note after the count", replaced(good, "Items=4", "Items=4 ; note"),
+         "[Info] Items '4 ; note' is not a whole number"},
+        {"an overflowing count", replaced(good, "Items=4", "Items=99999999999"),
+         "[Info] Items '99999999999' is not a whole number"},
+        {"no items", DefinitionText(TestDefinition, 0), "0 items, the console has 4"},
+        {"more items than rows", DefinitionText(TestDefinition, 5), "5 items, the console has 4"},
+        {"negative item count", DefinitionText(TestDefinition, -1), "-1 items, the console has 4"},
+        {"NUL bytes", std::string("[Info]\nItems=4\n\0\0", 16), "not text, it holds NUL bytes"},
+        {"no register count", replaced(good, "[2]\nRegisters=1\n", "[2]\n"), "no [2] Registers"},
+        {"a first register that is no number", replaced(good, "FirstRegister=40", "FirstRegister=forty"),
+         "[3] FirstRegister 'forty' is not a whole number"},
+        {"register count other than its row's", with(1, {2, 20, "Heating", "Stage"}),
+         "item 1 (Heating Stage) has 2 registers, the console 3"},
+        {"no registers", with(3, {0, 40, "Cooling", "Pair"}), "item 3 (Cooling Pair) has 0 registers, the console 2"},
+        {"more registers than one write takes", with(3, {124, 40, "Cooling", "Pair"}),
+         "item 3 (Cooling Pair) has 124 registers, the console 2"},
+        {"another first register", with(2, {1, 31, "Fan", "Mode"}),
+         "item 2 (Fan Mode) starts at register 31, the console at 30"},
+        {"no section", with(0, {1, 10, "", "Speed"}), "item 0 has no section or key"},
+        {"no key", with(0, {1, 10, "Fan", ""}), "item 0 has no section or key"},
     };
+    const std::string path = File("test.def");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TransferPage& p = MakePage(c.items, c.count);
-        EXPECT_EQ(p.Transfer.ItemCount(), 0);
-        EXPECT_TRUE(p.Transfer.FileItems().empty());
-        ASSERT_EQ(p.Memo().size(), 1u);
-        EXPECT_NE(p.Memo()[0].find("test.def refused"), std::string::npos) << p.Memo()[0];
+        WriteText("test.def", c.text);
+        page = std::make_unique<TransferPage>(app, Link());
+        EXPECT_FALSE(page->Transfer.ReadDefinitionFile(path, TestBindings));
+        EXPECT_EQ(page->Transfer.ItemCount(), 0);
+        EXPECT_TRUE(page->Transfer.FileItems().empty());
+        EXPECT_EQ(page->Memo(), std::vector<std::string>{"Definition file " + path + " refused: " + c.reason});
+        // Never "OK!" over nothing compared.
+        page->VerifyButton.click();
+        page->CompareButton.click();
+        EXPECT_EQ(page->Memo().back(), "Parameter set unavailable: definition file " + path + " refused, " + c.reason);
+        EXPECT_EQ(page->Memo().size(), 3u);
     }
 
-    // Missing: no items and nothing said. Fewer items than rows: only those rows run.
+    // Missing, or a folder where the file should be: refused by name as well.
     page = std::make_unique<TransferPage>(app, Link());
-    EXPECT_TRUE(page->Transfer.ReadDefinitionFile(File("none.def"), TestBindings));
-    EXPECT_EQ(page->Transfer.ItemCount(), 0);
-    EXPECT_TRUE(page->Memo().empty());
+    EXPECT_FALSE(page->Transfer.ReadDefinitionFile(File("none.def"), TestBindings));
+    EXPECT_EQ(page->Memo(), std::vector<std::string>{"Definition file " + File("none.def") +
+                                                     " refused: cannot be read (No such file or directory)"});
+    std::filesystem::create_directory(dir / "folder.def");
+    page = std::make_unique<TransferPage>(app, Link());
+    EXPECT_FALSE(page->Transfer.ReadDefinitionFile(File("folder.def"), TestBindings));
+    EXPECT_EQ(page->Memo(), std::vector<std::string>{"Definition file " + File("folder.def") +
+                                                     " refused: cannot be read (Is a directory)"});
+
+    // Fewer items than rows: only those rows run. A byte-order mark is no damage.
     TransferPage& p = MakePage(TestDefinition, 2);
     ASSERT_EQ(p.Transfer.ItemCount(), 2);
     EXPECT_TRUE(p.Memo().empty());
@@ -253,6 +289,9 @@ TEST_F(TransferFixture, DefinitionFileThatDoesNotFitTheTableIsRefusedWhole)
     EXPECT_EQ(p.SpeedEdit.Text(), "7");
     EXPECT_EQ(p.Stage3Edit.Text(), "3");
     EXPECT_EQ(p.ModeCombo.ItemIndex(), 1);
+    WriteText("test.def", "\xEF\xBB\xBF" + good);
+    EXPECT_TRUE(p.Transfer.ReadDefinitionFile(path, TestBindings));
+    EXPECT_EQ(p.Transfer.ItemCount(), 4);
 }
 
 // --- configuration files -----------------------------------------------------------------
@@ -274,11 +313,22 @@ TEST_F(TransferFixture, ConfigurationFileKeysForeignKeysAndMissingValues)
     p.Transfer.LoadConfigurationFile(File("set.cnf"));
     EXPECT_EQ(p.Transfer.FileItems()[0].Values, std::vector<std::int16_t>{-5536});
     EXPECT_EQ(p.Transfer.FileItems()[3].Values, (std::vector<std::int16_t>{-1, 32767}));
-    WriteText("partial.cnf", "[Heating]\nStage0=60000\nStage2=abc\n[Fan]\nSpeed=99999999999\n");
-    p.Transfer.LoadConfigurationFile(File("partial.cnf"));
+    WriteText("partial.cnf", "[Heating]\nStage0=60000\nStage2=abc\n[Fan]\nSpeed=99999999999\n[Cooling]\nPair1=3\n");
+    EXPECT_TRUE(p.Transfer.LoadConfigurationFile(File("partial.cnf")));
     EXPECT_EQ(p.Transfer.FileItems()[0].Values, std::vector<std::int16_t>{0});
     EXPECT_EQ(p.Transfer.FileItems()[1].Values, (std::vector<std::int16_t>{-5536, 0, 0}));
     EXPECT_EQ(p.Transfer.FileItems()[2].Values, std::vector<std::int16_t>{0});
+    EXPECT_EQ(p.Transfer.FileItems()[3].Values, (std::vector<std::int16_t>{0, 3}));
+    // The keys that are not there are named; one that is no number is there.
+    EXPECT_EQ(p.Memo().back(), "Missing in the file, read as 0: [Heating] Stage1; [Fan] Mode; [Cooling] Pair0");
+
+    // Keys of only half the items: not a set of this board. The file items stay those
+    // of the file before.
+    WriteText("half.cnf", "[Fan]\nSpeed=1\nMode=2\n");
+    EXPECT_FALSE(p.Transfer.LoadConfigurationFile(File("half.cnf")));
+    EXPECT_EQ(p.Memo().back(), "Configuration file " + File("half.cnf") +
+                                   " refused: not a parameter set of this board (keys of 2 of its 4 items)");
+    EXPECT_EQ(p.Transfer.FileItems()[3].Values, (std::vector<std::int16_t>{0, 3}));
 
     // A file that cannot be written is said so, and nothing is left behind.
     EXPECT_FALSE(p.Transfer.SaveConfigurationFile(File("missing/set.cnf")));
@@ -333,7 +383,8 @@ TEST_F(TransferFixture, OfflineSaveAndLoadGoThroughTheControls)
     p.LoadButton.click();
     EXPECT_EQ(dialogs.last().request.Title, "Load Configuration Parameters");
     EXPECT_TRUE(dialogs.last().request.FileMustExist);
-    EXPECT_EQ(p.Memo().back(), "Load Configuration From File: " + File("in.cnf"));
+    EXPECT_EQ(p.Memo()[p.Memo().size() - 2], "Load Configuration From File: " + File("in.cnf"));
+    EXPECT_EQ(p.Memo().back(), "Missing in the file, read as 0: [Cooling] Pair1");
     EXPECT_EQ(p.SpeedEdit.Text(), "77");
     EXPECT_EQ(p.Stage3Edit.Text(), "9");
     EXPECT_EQ(p.ModeCombo.ItemIndex(), 1);
@@ -589,24 +640,43 @@ TEST_F(TransferFixture, CountRulesLimitWhatATransferCovers)
     EXPECT_EQ(p.Memo().back(), "OK!");
 }
 
-TEST_F(TransferFixture, WithoutDefinitionFileNothingIsTransferred)
+TEST_F(TransferFixture, WithoutAParameterSetEveryButtonSaysSoAndNothingIsSentOrWritten)
 {
     ASSERT_NO_FATAL_FAILURE(Connect(6));
-    page = std::make_unique<TransferPage>(app, Link());
-    page->Transfer.ReadDefinitionFile(File("none.def"), TestBindings);
-    TransferPage& p = *page;
+    WriteText("any.cnf", "[Fan]\nSpeed=1\nMode=1\n[Heating]\nStage0=1\n[Cooling]\nPair0=1\n");
+    const std::string refusedLine = "Parameter set unavailable: definition file " + File("test.def") + " refused, ";
+    const std::pair<const char*, std::string> damaged[] = {
+        {"Items=0", DefinitionText(TestDefinition, 0)},
+        {"garbage", "some\nwords\n"},
+        {"empty", ""},
+    };
+    for (const auto& [what, text] : damaged) {
+        SCOPED_TRACE(what);
+        WriteText("test.def", text);
+        page = std::make_unique<TransferPage>(app, Link());
+        TransferPage& p = *page;
+        p.Transfer.ReadDefinitionFile(File("test.def"), TestBindings);
+        ASSERT_EQ(p.Memo().size(), 1u);
+        for (platform::Button* button : {&p.SaveButton, &p.LoadButton, &p.VerifyButton, &p.CompareButton}) {
+            dialogs.clear();
+            button->click();
+            EXPECT_TRUE(dialogs.empty()) << button->Caption();   // no dialog is opened
+            EXPECT_FALSE(p.Transfer.ChainRunning());
+            ASSERT_EQ(p.Memo().back().rfind(refusedLine, 0), 0u) << p.Memo().back();
+        }
+        EXPECT_EQ(p.Memo().size(), 5u);
+        for (const std::string& line : p.Memo()) {
+            EXPECT_NE(line, "OK!");
+            EXPECT_EQ(line.find("Save Configuration To File"), std::string::npos);
+        }
+        EXPECT_TRUE(p.ButtonsEnabled());
+    }
+    EXPECT_EQ(simulator.requestCount(), 0u);
 
-    dialogs.queueFileName(File("empty.cnf"));
-    p.SaveButton.click();
-    EXPECT_FALSE(p.Transfer.ChainRunning());
-    EXPECT_EQ(p.Memo().back(), "Save Configuration To File: " + File("empty.cnf"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "empty.cnf"));
+    // Items freed (a board-type change on its way): the same.
+    TransferPage& p = MakePage();
+    p.Transfer.FreeParameterItems();
     p.VerifyButton.click();
-    EXPECT_EQ(p.Memo().back(), "OK!");
-    WriteText("any.cnf", "[Fan]\nSpeed=1\n");
-    dialogs.queueFileName(File("any.cnf"));
-    p.CompareButton.click();
-    EXPECT_EQ(p.Memo().back(), "OK!");
-    EXPECT_TRUE(p.ButtonsEnabled());
+    EXPECT_EQ(p.Memo().back(), "Parameter set unavailable: no definition file read");
     EXPECT_EQ(simulator.requestCount(), 0u);
 }

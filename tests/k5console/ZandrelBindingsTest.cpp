@@ -10,6 +10,7 @@
 #include "platform/core/Numbers.h"
 
 #include <functional>
+#include <optional>
 #include <set>
 
 using namespace zandreltest;
@@ -93,11 +94,18 @@ TEST_F(ZandrelBindings, TheWindowReadsTheDefinitionBesideTheProgramAndRefusesOne
     EXPECT_NE(refused.ParametersMemo.Lines()[0].find("40"), std::string::npos) << refused.ParametersMemo.Text();
     app.reset();
 
-    // No file: no items, nothing to tell.
+    // No file (a program copied away from its folder): no items, and the memo says
+    // where the file was looked for; the buttons say that there is no set.
     std::filesystem::remove(dir / "deffiles" / "k5_0parameters.def");
     TestForm& none = start();
     EXPECT_EQ(none.Transfer().ItemCount(), 0);
-    EXPECT_TRUE(none.ParametersMemo.Lines().empty());
+    const std::string path = (dir / "deffiles" / "k5_0parameters.def").string();
+    EXPECT_EQ(none.ParametersMemo.Lines(),
+              std::vector<std::string>{"Definition file " + path + " refused: cannot be read (No such file or directory)"});
+    none.SaveButton.click();
+    EXPECT_EQ(none.ParametersMemo.Lines().back(), "Parameter set unavailable: definition file " + path +
+                                                      " refused, cannot be read (No such file or directory)");
+    EXPECT_TRUE(dialogs.empty());
 }
 
 TEST_F(ZandrelBindings, EveryRowComesBackThroughThePagesAsOneTable)
@@ -356,4 +364,57 @@ TEST_F(ZandrelBindings, OfflineSaveKeepsThePagesAndOfflineLoadShowsAFile)
     EXPECT_EQ(f.Transfer().ActiveItemCount(), 140);
     EXPECT_EQ(f.SupplySPAdvEdit.Text(), "21.5");
     EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(ZandrelBindings, OfflineSaveTakesEachFieldOnlyWithinItsOwnRange)
+{
+    TestForm& f = startWithDefinition();
+    f.Transfer().ApplyParameters(SampleItems(f.Transfer().FileItems()));
+    struct Case {
+        platform::Edit* edit;
+        const char* text;
+        const char* section;
+        const char* key;
+        std::optional<int> saved;   // the value kept in the file, or none: refused
+    };
+    const Case cases[] = {
+        // Signed hundredths: "400" would be 40000, stored as -25536 (-255.36).
+        {&f.SupplySPAdvEdit, "400", "Settings", "SupplySP", std::nullopt},
+        {&f.SupplySPAdvEdit, "327.67", "Settings", "SupplySP", 32767},
+        {&f.SupplySPAdvEdit, "-327.68", "Settings", "SupplySP", -32768},
+        {&f.SupplySPAdvEdit, "-327.69", "Settings", "SupplySP", std::nullopt},
+        // Unsigned hundredths.
+        {&f.RotorKiAdvEdit, "655.35", "Settings", "RotorKi", -1},
+        {&f.RotorKiAdvEdit, "655.36", "Settings", "RotorKi", std::nullopt},
+        {&f.RotorKiAdvEdit, "-0.01", "Settings", "RotorKi", std::nullopt},
+        // Signed tenths.
+        {&f.ValueAdvEdit, "3276.7", "Ventilation", "Value", 32767},
+        {&f.ValueAdvEdit, "3276.8", "Ventilation", "Value", std::nullopt},
+        // Whole numbers, signed and unsigned.
+        {&f.RotorTimeAdvEdit, "32768", "Settings", "RotorTime", std::nullopt},
+        {&f.RotorTimeAdvEdit, "-32768", "Settings", "RotorTime", -32768},
+        {&f.SerialNoAdvEdit, "65535", "Timers", "SerialNo", -1},
+        {&f.SerialNoAdvEdit, "-1", "Timers", "SerialNo", std::nullopt},
+        // Seconds kept in tenths, unsigned.
+        {&f.SimT1AdvEdit, "6553", "InOut", "SimT0", -6},
+        {&f.SimT1AdvEdit, "6554", "InOut", "SimT0", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.text);
+        const std::string before = c.edit->Text();
+        c.edit->setText(c.text);
+        dialogs.clear();
+        std::filesystem::remove(dir / "range.cnf");
+        dialogs.queueFileName(file("range.cnf"));
+        f.SaveButton.click();
+        if (c.saved) {
+            EXPECT_TRUE(dialogs.messages().empty());
+            EXPECT_EQ(platform::IniFile(file("range.cnf")).ReadInteger(c.section, c.key, 99999), *c.saved);
+        } else {
+            ASSERT_EQ(dialogs.messages().size(), 1u);
+            EXPECT_EQ(dialogs.messages()[0].text, std::string("'") + c.text + "' does not fit its register");
+            EXPECT_FALSE(std::filesystem::exists(dir / "range.cnf"));
+        }
+        c.edit->setText(before);
+    }
 }

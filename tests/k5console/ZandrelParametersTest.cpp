@@ -1,5 +1,5 @@
 // The "Parameters" page of the Zandrel window against the K5 simulator over Modbus TCP
-// (127.0.0.180-189:502): Save, Load, Verify and Compare with the shipped definition
+// (127.0.0.179-189, 197, 198:502): Save, Load, Verify and Compare with the shipped definition
 // file, the base set of 132 items and the extended set of 140 by firmware and by file,
 // a write the controller refuses, and a link that goes down during a transfer.
 
@@ -226,3 +226,94 @@ INSTANTIATE_TEST_SUITE_P(Ways, ZandrelLinkDown,
                          ::testing::Values(std::pair{"Disconnect", "127.0.0.189"},
                                            std::pair{"ControllerClosesTheLink", "127.0.0.179"}),
                          [](const auto& i) { return std::string(i.param.first); });
+
+#ifndef OTHER_CONSOLE_DEFINITION
+#error "OTHER_CONSOLE_DEFINITION names the other console's definition file"
+#endif
+
+TEST_F(ZandrelParameters, FilesThatAreNotASetOfThisControllerAreRefusedBeforeAnythingIsSentOrShown)
+{
+    connectTo("127.0.0.197");
+    writeSampleFile(file("sample.cnf"), items(), 140);
+    const std::string sample = sharedtest::ReadText(file("sample.cnf"));
+    // The sample without the lines of these keys.
+    auto without = [&](const std::string& name, const std::vector<std::string>& keys) {
+        std::string text = sample;
+        for (const std::string& key : keys) {
+            const std::size_t at = text.find("\n" + key + "=");
+            EXPECT_NE(at, std::string::npos) << key;
+            if (at != std::string::npos)
+                text.erase(at + 1, text.find('\n', at + 1) - at);
+        }
+        WriteText(name, text);
+        return file(name);
+    };
+    // The first 80 items and the controller's address (without it the controller
+    // would refuse address 0): the base set, 51 items short.
+    std::vector<std::string> later;
+    for (std::size_t i = 80; i < items().size(); ++i)
+        if (items()[i].Ident != "BoardAddr")
+            for (std::int32_t k = 0; k < items()[i].Registers; ++k)
+                later.push_back(boardconsole::ConfigurationKey(items()[i], k));
+
+    std::vector<consoletest::HostileFile> files =
+        hostileFiles(file("sample.cnf"), OTHER_CONSOLE_DEFINITION, 28, 132);   // without Coef: the base set
+    files.push_back({"a set lacking a few keys", without("few.cnf", {"SupplySP", "Timers1", "Power0", "Power1", "Power2"}),
+                     "", "Missing in the file, read as 0: [Settings] SupplySP, Timers1; [Heating] Power0..2"});
+    files.push_back({"a set lacking many items", without("short.cnf", later), "",
+                     "Missing in the file, read as 0: [InOut] IDigitalI, IDigital, IDigitalAM, ODigitalI, ODigital, "
+                     "ODigitalAM, SimT0..2, SimMode, AlarmOutput; [Timers] ScheduleTimes0..41, ScheduleLevels0..20, "
+                     "TCorValue and 39 more"});
+
+    expectHostileFiles(files, file("sample.cnf"));
+}
+
+TEST_F(ZandrelParameters, ASetWithAnotherAddressMovesTheControllerLastAndTheConsoleFollowsIt)
+{
+    TestForm& f = connectTo("127.0.0.198");
+    boardconsole::ParameterItems set = SampleItems(items());
+    set[RowOf("BoardAddr")].Values = {5};
+    std::string error;
+    ASSERT_TRUE(boardconsole::SaveConfigurationFile(file("moved.cnf"), set, 140, &error)) << error;
+
+    transfer(f.LoadButton, file("moved.cnf"));
+
+    // Every item written, the address last, each answered by the controller.
+    EXPECT_EQ(logged(), itemRequests(true, 140));
+    ASSERT_EQ(writes().size(), 140u);
+    EXPECT_EQ(writes().back(), (consoletest::RegisterWrite{6, 899, {5}}));
+    const sim::RequestLog load = simulator.log();
+    for (const sim::LoggedRequest& r : load.entries())
+        EXPECT_TRUE(r.answered) << r.describe();
+    for (std::size_t i = 0; i < items().size(); ++i)
+        EXPECT_EQ(board(items()[i]), set[i].Values) << items()[i].Ident;
+    EXPECT_EQ(ZandrelSimFixture::board->address(), 5);
+    EXPECT_EQ(f.ParametersMemo.Lines(),
+              (std::vector<std::string>{"Load Configuration From File: " + file("moved.cnf"),
+                                        "Write Configuration To Board...",
+                                        "The controller now answers at unit 5: the console follows it there"}));
+    EXPECT_TRUE(pageGivenBack());
+    EXPECT_EQ(f.SlaveAddress(), 5);
+    EXPECT_EQ(f.AddressAdvEdit.Text(), "5");
+
+    // The poll finds it there; Verify and Compare read it there.
+    simulator.clearLog();
+    tick();
+    const sim::RequestLog poll = simulator.log();
+    ASSERT_FALSE(poll.empty());
+    for (const sim::LoggedRequest& r : poll.entries())
+        EXPECT_TRUE(r.unit == 5 && r.answered) << r.describe();
+    transfer(f.VerifyButton);
+    EXPECT_EQ(lastLine(), "OK!");
+    transfer(f.CompareButton, file("moved.cnf"));
+    EXPECT_EQ(lastLine(), "OK!");
+    EXPECT_EQ(errorWindows(), 0);
+
+    // The same set again moves nothing and says nothing of it.
+    transfer(f.LoadButton, file("moved.cnf"));
+    EXPECT_EQ(lastLine(), "Write Configuration To Board...");
+
+    // The program ini keeps the new unit.
+    f.closeBox();
+    EXPECT_NE(readIni().find("Address=5"), std::string::npos) << readIni();
+}
