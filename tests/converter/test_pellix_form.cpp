@@ -19,8 +19,8 @@ using namespace pellix_test;
 using pellix::TMainForm;
 
 namespace {
-// Each test has its own loopback address (127.0.0.70 .. 127.0.0.89, 78 is the screenshot
-// test's), so that ctest can run them side by side.
+// Each test has its own loopback address (127.0.0.70 .. 127.0.0.89, 109 and 131; 78 is the
+// screenshot test's), so that ctest can run them side by side.
 
 sim::VexoOptions Vexo(std::uint16_t version = 102) {
     sim::VexoOptions o;
@@ -609,6 +609,27 @@ TEST_F(PellixFixture, InfoPageReadsBoardInformationAndIdentity) {
     EXPECT_EQ(f.DeviceIDAdvEdit.Text(), "-2");
     EXPECT_EQ(f.DeviceNameAdvEdit.Text(), "VEXO");
     EXPECT_EQ(f.Caption(), "Vexo Manager v1.01 [VEXO]");
+}
+
+TEST_F(PellixFixture, InfoPageShowsTheBoardsTextsReadable) {
+    // Control characters, DEL and bytes above 0x7F in the texts the board keeps.
+    auto o = Vexo(102);
+    o.flashManufacturer = "Macronix\x1B[0m";
+    o.flashType = "MX25\x01\xFF";
+    o.converter.compilation = "Build\t\x7F 2026\xC3";
+    Sim->install<sim::VexoBoard>(o);
+    StartTcp("127.0.0.131");
+    auto& f = MakeForm();
+    ASSERT_TRUE(ConnectTcp("127.0.0.131"));
+    ASSERT_TRUE(WaitFor([&] { return f.ReadVrDemoButton.Enabled(); }));
+    Settle();
+    f.ReadVrDemoButton.click();
+    ASSERT_TRUE(WaitFor([&] { return !f.CompilationAdvEdit.Text().empty(); }));
+    const std::string replacement = "\xEF\xBF\xBD";
+    EXPECT_EQ(f.FlashManufacturerdxfLabel.Caption(), "Macronix" + replacement + "[0m");
+    EXPECT_EQ(f.FlashTypedxfLabel.Caption(), "MX25" + replacement + replacement);
+    EXPECT_EQ(f.CompilationAdvEdit.Text(), "Build" + replacement + replacement + " 2026" + replacement);
+    EXPECT_EQ(f.DeviceNameAdvEdit.Text(), "VEXO");
 }
 
 TEST_F(PellixFixture, SocketCountIsReadEveryTwoSecondsWhileTheBoxIsChecked) {
