@@ -928,7 +928,7 @@ TEST_F(PellixFixture, APortThatCannotBeOpenedSaysWhyAndLeavesTheWindowAsItWas) {
         std::string Device;
         std::string Message;
     } cases[] = {
-        {Folder + "no-such-device", "Cannot open COM4 (" + Folder + "no-such-device): No such device." + setCom4},
+        {Folder + "no-such-device", "Cannot open COM4 (" + Folder + "no-such-device): No such device. Is the adapter plugged in? \"ls /dev/serial/by-id/\" lists the adapters present."},
         {Folder + "plain-file", "Cannot open COM4 (" + Folder + "plain-file): Not a serial port." + setCom4},
         {board, "Cannot open COM4 (" + board + "): Device or resource busy."},
     };
