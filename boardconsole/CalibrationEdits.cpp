@@ -120,7 +120,9 @@ void TCalibrationEditor::BindLimit(const LimitField& field)
 void TCalibrationEditor::BindCodeSteps()
 {
     // Each step of a code up-down, while connected, sends the code its edit shows
-    // before the step (15-bit codes doubled) to the chosen output's code register.
+    // before the step (15-bit codes doubled) to the chosen output's code register. A
+    // typed code outside the chosen output's range (0 .. 4095, or 0 .. 32767) is
+    // refused before anything is sent, and the step is not made.
     const std::pair<const char*, platform::UpDown*> codeSteps[] = {
         {"LoCodeUpDownChanging", FControls.LoCodeUpDown},
         {"HiCodeUpDownChanging", FControls.HiCodeUpDown},
@@ -130,9 +132,11 @@ void TCalibrationEditor::BindCodeSteps()
             if (!FConnected())
                 return;
             const int j = Output();
+            const OutputCodes& codes = CodesOf(j);
             const auto reg = static_cast<std::uint16_t>(FRegisters.OutputCode + j);
-            const std::optional<std::uint16_t> code =
-                FEdits.Accept(NumberRow{handler, upDown->Associate(), reg, Whole(0, 65535, CodesOf(j).WireFactor)});
+            // Whole bounds apply to the register value: the highest code times its factor.
+            const std::optional<std::uint16_t> code = FEdits.Accept(NumberRow{
+                handler, upDown->Associate(), reg, Whole(0, codes.Max * codes.WireFactor, codes.WireFactor)});
             if (!code) {
                 AllowChange = false;
                 return;

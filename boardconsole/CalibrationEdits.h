@@ -12,8 +12,8 @@
 //
 // What a field refuses when it is left (or on Enter), its button refuses too, so
 // nothing outside the field's range is ever sent: limits 0 .. the input's highest
-// limit, voltages 0 .. 10000 mV, and a typed code only when its register value fits
-// 16 bits (the step is then not made either).
+// limit, voltages 0 .. 10000 mV, and a typed code only within the chosen output's code
+// range, 0 .. 4095 or 0 .. 32767 (a refused code is not stepped either).
 
 #include "boardconsole/SettingEdits.h"
 #include "platform/controls/Controls.h"

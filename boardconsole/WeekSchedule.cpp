@@ -82,11 +82,9 @@ ScheduleCheck CheckShownDay(std::span<const std::string, ScheduleTimesPerDay> ti
     ScheduleDay day;
     for (int i = 0; i < ScheduleTimesPerDay; ++i) {
         try {
+            // Each time on its own, not against the time before it: a day as the board
+            // holds it, with unused intervals at 0:00 after used ones, must go back as it is.
             const int minutes = CheckTimeOfDay(times[static_cast<std::size_t>(i)]);
-            // What is sent must be in order as sent, so each time is compared with the
-            // time shown before it.
-            if (i > 0 && minutes < day.Times[static_cast<std::size_t>(i - 1)])
-                throw ScheduleInputError(OrderMessage);
             day.Times[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(minutes);
         } catch (const std::exception& e) {
             check.Error = {i, e.what()};

@@ -107,9 +107,10 @@ struct ScheduleFieldError {
     int Field = 0;
     std::string Message;
 };
-// Checks the shown day before a write: each time passes CheckTimeOfDay and lies not
-// before the time shown in the field before it; each level list has a selection.
-// Returns the day, or the first field refused.
+// Checks the shown day before a write, each field on its own: each time passes
+// CheckTimeOfDay and each level list has a selection. The order of the times is the
+// exit check's alone: what a board holds (8:00, 12:00, then 0:00 for unused intervals)
+// can always be written back. Returns the day, or the first field refused.
 struct ScheduleCheck {
     std::optional<ScheduleDay> Day;
     ScheduleFieldError Error;

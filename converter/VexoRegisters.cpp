@@ -41,6 +41,20 @@ std::array<int, 4> ReplyRegisters::octets(std::size_t k) const {
     return {a >> 8, a & 0xFF, b >> 8, b & 0xFF};
 }
 
+std::string ReadableText(std::string_view bytes) {
+    static constexpr char Replacement[] = "\xEF\xBF\xBD";   // U+FFFD in UTF-8
+    std::string s;
+    s.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u <= 0x7E)
+            s.push_back(c);
+        else
+            s += Replacement;
+    }
+    return s;
+}
+
 std::string SwVersionPanelText(std::uint16_t version) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", version / 100.0);
@@ -121,8 +135,8 @@ std::optional<BoardInfo> DecodeBoardInfo(const ReplyRegisters& r) {
     b.Tasks = std::to_string(r.word(4));
     b.LinkSpeed = LinkSpeedText(r.word(5));
     b.LinkStatus = LinkStatusText(r.word(6));
-    b.FlashManufacturer = r.text(7, 10);
-    b.FlashType = r.text(17, 10);
+    b.FlashManufacturer = ReadableText(r.text(7, 10));
+    b.FlashType = ReadableText(r.text(17, 10));
     return b;
 }
 
@@ -130,8 +144,8 @@ std::optional<DeviceIdentity> DecodeDeviceIdentity(const ReplyRegisters& r) {
     if (!r.has(reg::DeviceIdentityCount)) return std::nullopt;
     DeviceIdentity d;
     d.DeviceId = static_cast<std::int32_t>(r.dword(0));
-    d.DeviceName = r.text(2, 10);
-    d.Compilation = r.text(12, 20);
+    d.DeviceName = ReadableText(r.text(2, 10));
+    d.Compilation = ReadableText(r.text(12, 20));
     return d;
 }
 

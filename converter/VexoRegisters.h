@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pellix {
@@ -58,6 +59,12 @@ private:
     std::size_t FCount = 0;
 };
 
+// A text of the board's bytes as the window shows it: printable ASCII (0x20 .. 0x7E)
+// as it is, every other byte (control characters, DEL, bytes above 0x7F) as one U+FFFD
+// replacement character, so the result is always valid UTF-8 and nothing the board
+// sends is drawn as a broken glyph or moves the text about.
+std::string ReadableText(std::string_view bytes);
+
 // " SW Version: " + version / 100 with two decimals.
 std::string SwVersionPanelText(std::uint16_t version);
 bool IsVexoName(const std::string& deviceName);
@@ -89,7 +96,7 @@ struct MacAndAddresses {
 };
 std::optional<MacAndAddresses> DecodeMacAndAddresses(const ReplyRegisters& r);
 
-// Registers 38..64 of a VEXO.
+// Registers 38..64 of a VEXO. The flash texts are readable (ReadableText).
 struct BoardInfo {
     std::array<bool, 6> ResetCauses{};   // External, Power on, Brown-out, Watchdog, Software, LDO
     std::string FlashStatus, OsTime, Tasks, LinkSpeed, LinkStatus, FlashManufacturer, FlashType;
@@ -101,7 +108,7 @@ std::string FormatOsTime(std::uint32_t milliseconds);
 std::string LinkSpeedText(std::uint16_t value);
 std::string LinkStatusText(std::uint16_t value);
 
-// Registers 65500..65531.
+// Registers 65500..65531. The name and the compilation are readable (ReadableText).
 struct DeviceIdentity {
     std::int32_t DeviceId = 0;
     std::string DeviceName, Compilation;

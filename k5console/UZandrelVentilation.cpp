@@ -17,14 +17,16 @@ constexpr std::array<double, 8> LoopMin = {0, 1, 0, 0, 0, 1, 0, 0};
 constexpr std::array<double, 8> LoopMax = {1, 255, 20, 655, 1, 255, 20, 655};
 constexpr std::array<int, 8> LoopMultiplier = {100, 1, 100, 100, 100, 1, 100, 100};
 
-// The check of a loop edit: the number as the edit holds it (decimal or whole) within
-// the Tag's bounds, sent times the Tag's multiplier.
+// The check of a loop edit: the number within the Tag's bounds, sent times the Tag's
+// multiplier. A scaled entry is read as a decimal number even in a whole-number edit:
+// the board's hundredths show there as a fraction ("123.45" for 12345, as the rotor's
+// Ki shows them), and a field filled from the board must be left without an error.
 NumberRule LoopRule(const platform::Edit& edit)
 {
     const auto tag = static_cast<std::size_t>(edit.Tag());
-    if (edit.Type() == platform::EditType::Float)
+    if (LoopMultiplier[tag] != 1)
         return Decimal(LoopMin[tag], LoopMax[tag], LoopMultiplier[tag]);
-    return Whole(LoopMin[tag] * LoopMultiplier[tag], LoopMax[tag] * LoopMultiplier[tag], LoopMultiplier[tag]);
+    return Whole(LoopMin[tag], LoopMax[tag]);
 }
 
 // A button that writes a fixed word each time it is pressed.

@@ -178,6 +178,9 @@ std::string SerialOpenFailureMessage(int ComNumber, const std::string& Device, i
     if (!Device.empty())
         text += " (" + Device + ")";
     const std::string setDevice = " Set " + port + " to the adapter's device, e.g. " + port + "=/dev/ttyUSB0.";
+    // A device other than the port's own /dev/ttyS{n-1} was named by the variable COMn:
+    // the operator has pointed the port at an adapter, which is then not there.
+    const bool named = !Device.empty() && Device != "/dev/ttyS" + std::to_string(ComNumber - 1);
     switch (Error) {
     case EACCES:
     case EPERM:
@@ -185,6 +188,9 @@ std::string SerialOpenFailureMessage(int ComNumber, const std::string& Device, i
     case ENOENT:
     case ENODEV:
     case ENXIO:
+        if (named)
+            return text + ": No such device. Is the adapter plugged in? \"ls /dev/serial/by-id/\" lists the "
+                          "adapters present.";
         return text + ": No such device." + setDevice;
     case ENOTTY:
         return text + ": Not a serial port." + setDevice;

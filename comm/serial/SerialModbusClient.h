@@ -19,7 +19,10 @@
 // The operator's message for a serial port that could not be opened, e.g.
 // "Cannot open COM1 (/dev/ttyUSB0): Permission denied. Add your user to the "dialout"
 // group and log in again." ComNumber n is COMn, Device the device tried, Error the
-// errno of the failure. Every program shows this one text.
+// errno of the failure. A device that is not there is told apart by where its name
+// came from: the variable COMn named it (is the adapter plugged in?), or the port's
+// own /dev/ttyS{n-1} was tried (set COMn to the adapter's device). Every program
+// shows this one text.
 CORVANE_API std::string SerialOpenFailureMessage(int ComNumber, const std::string& Device, int Error);
 
 class CORVANE_API TSerialModbusClient : public TModbusClient {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -97,6 +98,66 @@ protected:
         EXPECT_EQ(this->dialogs.last().text, "Input range error!");
         EXPECT_EQ(this->dialogs.last().caption, "Warning");
         EXPECT_EQ(this->form->ActiveControl(), field);
+    }
+
+    // The calibration code typed into a code edit and sent by an arrow, for every output
+    // of the window (its "Calibration" page in front and the link up): a code within the
+    // chosen output's own range goes to firstCodeRegister + output (a 15-bit code
+    // doubled) and the step is made; any other code is refused with nothing sent, no
+    // step, and the text left as typed. The first two outputs take 12-bit codes
+    // (0 .. 4095), the others 15-bit codes (0 .. 32767).
+    void expectTypedCodesCheckedPerOutput(std::uint16_t firstCodeRegister)
+    {
+        auto& f = *this->form;
+        const int outputs = static_cast<int>(f.OutputRadioGroup.Items().size());
+        for (int output = 0; output < outputs; ++output) {
+            const bool twelveBit = output < 2;
+            const int top = twelveBit ? 4095 : 32767;
+            const int factor = twelveBit ? 1 : 2;
+            f.OutputRadioGroup.selectItem(output);
+            const struct {
+                std::string typed;
+                int code;   // -1: refused
+            } entries[] = {
+                {"0", 0},
+                {std::to_string(top), top},
+                {std::to_string(top + 1), -1},
+                {"9999", twelveBit ? -1 : 9999},
+                {"65535", -1},
+            };
+            const struct {
+                const char* name;
+                platform::UpDown* upDown;
+                int step;
+            } arrows[] = {{"low code, up", &f.LoCodeUpDown, +1}, {"high code, down", &f.HiCodeUpDown, -1}};
+            for (const auto& entry : entries) {
+                for (const auto& arrow : arrows) {
+                    SCOPED_TRACE("AOUT" + std::to_string(output + 1) + " " + arrow.name + " from " + entry.typed);
+                    platform::Edit& edit = *arrow.upDown->Associate();
+                    std::string shown;
+                    act([&] {
+                        edit.focus();
+                        edit.type(entry.typed);
+                        shown = edit.Text();
+                        if (arrow.step > 0)
+                            arrow.upDown->stepUp();
+                        else
+                            arrow.upDown->stepDown();
+                    });
+                    if (entry.code < 0) {
+                        EXPECT_TRUE(this->simulator.log().empty()) << this->simulator.log().describe();
+                        expectRefusedIn(&edit);
+                        EXPECT_EQ(edit.Text(), shown);
+                        continue;
+                    }
+                    const auto reg = static_cast<std::uint16_t>(firstCodeRegister + output);
+                    EXPECT_EQ(requestsLogged(),
+                              (std::vector<WriteRequest>{Single(reg, static_cast<std::uint16_t>(entry.code * factor))}));
+                    expectRefusedIn(nullptr);
+                    EXPECT_EQ(edit.Text(), std::to_string(std::clamp(entry.code + arrow.step, 0, top)));
+                }
+            }
+        }
     }
 
     // Every write to the board's unit, as sent; each was taken (no exception).

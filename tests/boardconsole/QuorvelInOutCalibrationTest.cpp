@@ -262,3 +262,11 @@ TEST_F(QuorvelTabs, CodeUpDownsWriteOnlyWhileConnected)
     EXPECT_EQ(requestsLogged(), (std::vector<WriteRequest>{Single(240, 410)}));
     EXPECT_EQ(f.LoCodeAdvEdit.Text(), "409");
 }
+
+TEST_F(QuorvelTabs, TypedCalibrationCodesStayWithinTheChosenOutputsRange)
+{
+    startTcp("127.0.0.116");
+    TestForm& f = startConnected();
+    visit(f.CalibrationTabSheet);
+    expectTypedCodesCheckedPerOutput(240);
+}

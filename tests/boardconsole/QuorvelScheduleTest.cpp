@@ -1,5 +1,5 @@
 // The week schedule on the Quorvel window's "Timers" tab against the J7 board
-// simulator over Modbus TCP (127.0.0.110-113:502): a day read from the board, the
+// simulator over Modbus TCP (127.0.0.110-113, 117:502): a day read from the board, the
 // field checks against memory, days shown from memory while the link is down, a
 // day's write and its checks, and replies of a day the operator switched away from.
 
@@ -180,8 +180,6 @@ TEST_F(QuorvelSchedule, WriteRefusesWhatTheFieldChecksRefuseAndSendsNothing)
          "Hour < 0 or Hour > 23"},
         {"minute beyond an hour", Monday, [&] { enterTime(f.Int22AdvMaskEdit, "12:60"); }, &f.Int22AdvMaskEdit,
          "Min < 0 or Min > 59"},
-        {"start before the stop shown before it", Monday, [&] { enterTime(f.Int21AdvMaskEdit, "9:00"); },
-         &f.Int21AdvMaskEdit, "Input range error"},
         {"blank time", Monday,
          [&] {
              f.setActiveControl(nullptr);
@@ -213,6 +211,50 @@ TEST_F(QuorvelSchedule, WriteRefusesWhatTheFieldChecksRefuseAndSendsNothing)
         EXPECT_EQ(f.ActiveControl(), c.refusedIn);
         EXPECT_EQ(memoryTimes(c.day), memoryBefore);
     }
+}
+
+TEST_F(QuorvelSchedule, WriteSendsADayAsTheBoardHoldsItWhateverTheOrderOfItsTimes)
+{
+    startTcp("127.0.0.117");
+    // Two intervals used, the third left at 0:00.
+    setBoardDay(Monday, {480, 720, 720, 1020, 0, 0}, {1, 2, 0});
+    TestForm& f = startConnected();
+    visit(f.TimersTabSheet);
+    f.DayRadioGroup.selectItem(Monday);
+    settle();
+    ASSERT_EQ(shownTimes(), (std::vector<std::string>{" 8:00", "12:00", "12:00", "17:00", " 0:00", " 0:00"}));
+
+    // One level changed, then Write: the day goes back with the new level.
+    f.Int2ColumnComboBox.selectItem(3);
+    simulator.clearLog();
+    f.WriteVrButton.click();
+    settle();
+    EXPECT_TRUE(dialogs.empty()) << dialogs.last().text;
+    EXPECT_EQ(requestsLogged(), (std::vector<WriteRequest>{{16, 95, {480, 720, 720, 1020, 0, 0}}, {16, 134, {1, 3, 0}}}));
+
+    // A start the exit check refuses for its order is still sent as shown.
+    enterTime(f.Int21AdvMaskEdit, "9:00");
+    ASSERT_TRUE(dialogs.shown("Input range error"));
+    f.setActiveControl(nullptr);
+    dialogs.clear();
+    simulator.clearLog();
+    f.WriteVrButton.click();
+    settle();
+    EXPECT_TRUE(dialogs.empty()) << dialogs.last().text;
+    EXPECT_EQ(requestsLogged(), (std::vector<WriteRequest>{{16, 95, {480, 720, 540, 1020, 0, 0}}, {16, 134, {1, 3, 0}}}));
+
+    // A time whose own text is refused at exit refuses the Write as well.
+    enterTime(f.Int31AdvMaskEdit, "25:00");
+    ASSERT_TRUE(dialogs.shown("Hour < 0 or Hour > 23"));
+    f.setActiveControl(nullptr);
+    dialogs.clear();
+    simulator.clearLog();
+    f.WriteVrButton.click();
+    settle();
+    EXPECT_TRUE(simulator.log().empty()) << simulator.log().describe();
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Hour < 0 or Hour > 23");
+    EXPECT_EQ(f.ActiveControl(), &f.Int31AdvMaskEdit);
 }
 
 TEST_F(QuorvelSchedule, RepliesOfADaySwitchedAwayFromStayWithTheirDay)

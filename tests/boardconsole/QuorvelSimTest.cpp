@@ -373,7 +373,7 @@ TEST_F(QuorvelSim, SerialPortThatCannotOpenSaysWhyAndLeavesTheWindowIdle)
         std::string Message;
     } cases[] = {
         {(dir / "no-such-device").string(),
-         "Cannot open COM2 (" + (dir / "no-such-device").string() + "): No such device." + setCom2},
+         "Cannot open COM2 (" + (dir / "no-such-device").string() + "): No such device. Is the adapter plugged in? \"ls /dev/serial/by-id/\" lists the adapters present."},
         {notATerminal, "Cannot open COM2 (" + notATerminal + "): Not a serial port." + setCom2},
         {board, "Cannot open COM2 (" + board + "): Device or resource busy."},
     };

@@ -295,12 +295,13 @@ TEST_P(ScheduleOnBoard, WriteChecksTheShownDaySendsItAndMemoryKeepsIt)
         page.Enter(i, day[static_cast<std::size_t>(i)]);
     page.Int3ColumnComboBox.selectItem(2);
 
-    // A refused stop stays shown: Write refuses the day and sends nothing.
-    page.Enter(3, "10:00");
-    ASSERT_TRUE(dialogs.shown("Input range error"));
+    // A stop whose own text the exit check refuses stays shown: Write refuses the day
+    // and sends nothing.
+    page.Enter(3, "25:00");
+    ASSERT_TRUE(dialogs.shown("Hour < 0 or Hour > 23"));
     dialogs.clear();
     EXPECT_FALSE(page.Editor.WriteVrButtonClick().Checked);
-    EXPECT_TRUE(dialogs.shown("Input range error"));
+    EXPECT_TRUE(dialogs.shown("Hour < 0 or Hour > 23"));
     EXPECT_EQ(page.ActiveControl(), &page.Int22AdvMaskEdit);
     // A level list without a selection is refused too.
     page.Enter(3, "13:00");

@@ -78,8 +78,8 @@ TEST(CorvaneLibrary, AConsolesWholeUseLinks)
     serial->Open();
     unsetenv("COM4");
     EXPECT_EQ(SerialOpenFailureMessage(serial->GetCommNumber(), serial->LastOpenDevice(), serial->LastOpenError()),
-              "Cannot open COM4 (/nonexistent/tty): No such device. Set COM4 to the adapter's device, e.g. "
-              "COM4=/dev/ttyUSB0.");
+              "Cannot open COM4 (/nonexistent/tty): No such device. Is the adapter plugged in? "
+              "\"ls /dev/serial/by-id/\" lists the adapters present.");
     SetCommPortMessageBox([](const std::string&, const std::string&) {});
     SetCommPortMessageBox(nullptr);
 

@@ -633,24 +633,36 @@ TEST_P(SerialClientTest, DestroyingAnOpenClientRaisesNothing)
 
 TEST(SerialOpenFailure, MessageNamesThePortTheDeviceAndWhy)
 {
+    // COM1 pointed at an adapter (the variable names /dev/ttyUSB0), or left on the
+    // port's own device (/dev/ttyS0: the variable is not set).
+    const std::string notThere = "No such device. Is the adapter plugged in? \"ls /dev/serial/by-id/\" lists the "
+                                 "adapters present.";
+    const std::string setDevice = "Set COM1 to the adapter's device, e.g. COM1=/dev/ttyUSB0.";
     const struct {
+        const char* Device;
         int Error;
-        const char* Text;
+        std::string Text;
     } cases[] = {
-        {EACCES, "Cannot open COM1 (/dev/ttyUSB0): Permission denied. Add your user to the \"dialout\" group and "
-                 "log in again."},
-        {ENOENT, "Cannot open COM1 (/dev/ttyUSB0): No such device. Set COM1 to the adapter's device, e.g. "
-                 "COM1=/dev/ttyUSB0."},
-        {ENXIO, "Cannot open COM1 (/dev/ttyUSB0): No such device. Set COM1 to the adapter's device, e.g. "
-                "COM1=/dev/ttyUSB0."},
-        {ENOTTY, "Cannot open COM1 (/dev/ttyUSB0): Not a serial port. Set COM1 to the adapter's device, e.g. "
-                 "COM1=/dev/ttyUSB0."},
-        {EBUSY, "Cannot open COM1 (/dev/ttyUSB0): Device or resource busy."},
-        {EIO, "Cannot open COM1 (/dev/ttyUSB0): Input/output error."},
+        {"/dev/ttyUSB0", EACCES, "Permission denied. Add your user to the \"dialout\" group and log in again."},
+        {"/dev/ttyUSB0", ENOENT, notThere},
+        {"/dev/ttyUSB0", ENODEV, notThere},
+        {"/dev/ttyUSB0", ENXIO, notThere},
+        {"/dev/ttyS0", ENOENT, "No such device. " + setDevice},
+        {"/dev/ttyS0", ENXIO, "No such device. " + setDevice},
+        {"/dev/ttyUSB0", ENOTTY, "Not a serial port. " + setDevice},
+        {"/dev/ttyS0", ENOTTY, "Not a serial port. " + setDevice},
+        {"/dev/ttyUSB0", EBUSY, "Device or resource busy."},
+        {"/dev/ttyUSB0", EIO, "Input/output error."},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SerialOpenFailureMessage(1, "/dev/ttyUSB0", c.Error), c.Text) << c.Error;
+        EXPECT_EQ(SerialOpenFailureMessage(1, c.Device, c.Error),
+                  std::string("Cannot open COM1 (") + c.Device + "): " + c.Text)
+            << c.Device << " " << c.Error;
     EXPECT_EQ(SerialOpenFailureMessage(4, "/dev/ttyS3", EPERM),
               "Cannot open COM4 (/dev/ttyS3): Permission denied. Add your user to the \"dialout\" group and log in "
               "again.");
+    // COM4's own device is /dev/ttyS3; /dev/ttyS0 there was named by COM4.
+    EXPECT_EQ(SerialOpenFailureMessage(4, "/dev/ttyS3", ENOENT),
+              "Cannot open COM4 (/dev/ttyS3): No such device. Set COM4 to the adapter's device, e.g. COM4=/dev/ttyUSB0.");
+    EXPECT_EQ(SerialOpenFailureMessage(4, "/dev/ttyS0", ENOENT), "Cannot open COM4 (/dev/ttyS0): " + notThere);
 }

@@ -20,8 +20,8 @@ using namespace pellix_test;
 using pellix::TMainForm;
 
 namespace {
-// Each test has its own loopback address (127.0.0.70 .. 127.0.0.89, 78 is the screenshot
-// test's), so that ctest can run them side by side.
+// Each test has its own loopback address (127.0.0.70 .. 127.0.0.89, 109 and 131; 78 is the
+// screenshot test's), so that ctest can run them side by side.
 
 sim::VexoOptions Vexo(std::uint16_t version = 102) {
     sim::VexoOptions o;
@@ -644,6 +644,27 @@ TEST_F(PellixFixture, InfoPageReadsBoardInformationAndIdentity) {
     EXPECT_EQ(f.Caption(), "Vexo Manager v1.01 [VEXO]");
 }
 
+TEST_F(PellixFixture, InfoPageShowsTheBoardsTextsReadable) {
+    // Control characters, DEL and bytes above 0x7F in the texts the board keeps.
+    auto o = Vexo(102);
+    o.flashManufacturer = "Macronix\x1B[0m";
+    o.flashType = "MX25\x01\xFF";
+    o.converter.compilation = "Build\t\x7F 2026\xC3";
+    Sim->install<sim::VexoBoard>(o);
+    StartTcp("127.0.0.131");
+    auto& f = MakeForm();
+    ASSERT_TRUE(ConnectTcp("127.0.0.131"));
+    ASSERT_TRUE(WaitFor([&] { return f.ReadVrDemoButton.Enabled(); }));
+    Settle();
+    f.ReadVrDemoButton.click();
+    ASSERT_TRUE(WaitFor([&] { return !f.CompilationAdvEdit.Text().empty(); }));
+    const std::string replacement = "\xEF\xBF\xBD";
+    EXPECT_EQ(f.FlashManufacturerdxfLabel.Caption(), "Macronix" + replacement + "[0m");
+    EXPECT_EQ(f.FlashTypedxfLabel.Caption(), "MX25" + replacement + replacement);
+    EXPECT_EQ(f.CompilationAdvEdit.Text(), "Build" + replacement + replacement + " 2026" + replacement);
+    EXPECT_EQ(f.DeviceNameAdvEdit.Text(), "VEXO");
+}
+
 TEST_F(PellixFixture, SocketCountIsReadEveryTwoSecondsWhileTheBoxIsChecked) {
     Sim->install<sim::VexoBoard>(Vexo(102));
     StartTcp("127.0.0.84");
@@ -940,7 +961,7 @@ TEST_F(PellixFixture, APortThatCannotBeOpenedSaysWhyAndLeavesTheWindowAsItWas) {
         std::string Device;
         std::string Message;
     } cases[] = {
-        {Folder + "no-such-device", "Cannot open COM4 (" + Folder + "no-such-device): No such device." + setCom4},
+        {Folder + "no-such-device", "Cannot open COM4 (" + Folder + "no-such-device): No such device. Is the adapter plugged in? \"ls /dev/serial/by-id/\" lists the adapters present."},
         {Folder + "plain-file", "Cannot open COM4 (" + Folder + "plain-file): Not a serial port." + setCom4},
         {board, "Cannot open COM4 (" + board + "): Device or resource busy."},
     };

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -164,6 +166,93 @@ TEST(DeviceIdentity, SignedIdNameAndCompilation) {
     EXPECT_EQ(d->DeviceId, -2);
     EXPECT_EQ(d->DeviceName, "VEXO");
     EXPECT_EQ(d->Compilation.size(), 40u);
+}
+
+namespace {
+// Well-formed UTF-8: no stray or missing continuation byte, no overlong form, no
+// surrogate, nothing above U+10FFFF.
+bool ValidUtf8(const std::string& s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        int more = 0;
+        std::uint32_t cp = 0, min = 0;
+        if (b < 0x80) { ++i; continue; }
+        if (b >= 0xC2 && b <= 0xDF) { more = 1; cp = b & 0x1Fu; min = 0x80; }
+        else if (b >= 0xE0 && b <= 0xEF) { more = 2; cp = b & 0x0Fu; min = 0x800; }
+        else if (b >= 0xF0 && b <= 0xF4) { more = 3; cp = b & 0x07u; min = 0x10000; }
+        else return false;
+        if (i + static_cast<std::size_t>(more) >= s.size()) return false;
+        for (int k = 1; k <= more; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + k]);
+            if ((c & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (c & 0x3Fu);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
+
+const std::string Replacement = "\xEF\xBF\xBD";   // U+FFFD
+
+// The text with every U+FFFD taken out, and how many there were.
+std::pair<std::string, std::size_t> WithoutReplacements(std::string s) {
+    std::size_t count = 0;
+    for (auto pos = s.find(Replacement); pos != std::string::npos; pos = s.find(Replacement, pos)) {
+        s.erase(pos, Replacement.size());
+        ++count;
+    }
+    return {s, count};
+}
+
+// A register block holding `text` from register k on (high byte first), zeros after it.
+void PutText(std::vector<std::uint16_t>& regs, std::size_t k, const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto& r = regs.at(k + i / 2);
+        const auto byte = static_cast<std::uint16_t>(static_cast<unsigned char>(text[i]));
+        r = static_cast<std::uint16_t>(i % 2 == 0 ? (r & 0x00FF) | byte << 8 : (r & 0xFF00) | byte);
+    }
+}
+} // namespace
+
+TEST(BoardTexts, EveryByteOutsidePrintableAsciiShowsAsOneReplacementCharacter) {
+    std::string unprintable;
+    for (int b = 0x01; b <= 0x1F; ++b) unprintable.push_back(static_cast<char>(b));
+    for (int b = 0x7F; b <= 0xFF; ++b) unprintable.push_back(static_cast<char>(b));
+    // Printable characters between them, and a complete UTF-8 sequence (u with
+    // umlaut): the board's texts are ASCII, so its two bytes are two unknown bytes.
+    const std::string printable = " !09AZaz~";
+    const std::string sent = "Name " + unprintable.substr(0, 40) + printable + unprintable.substr(40) + "\xC3\xBC";
+    ASSERT_FALSE(ValidUtf8(sent));
+    const std::string shown = ReadableText(sent);
+    EXPECT_TRUE(ValidUtf8(shown));
+    const auto [rest, replaced] = WithoutReplacements(shown);
+    EXPECT_EQ(rest, "Name " + printable);
+    EXPECT_EQ(replaced, unprintable.size() + 2);
+    EXPECT_EQ(ReadableText(""), "");
+    EXPECT_EQ(ReadableText("MX25L1606E"), "MX25L1606E");
+}
+
+TEST(BoardTexts, InfoPageTextsAreShownReadable) {
+    // Device name and compilation: a terminal escape, a tab, DEL and Latin-1 bytes.
+    std::vector<std::uint16_t> identity(32, 0);
+    PutText(identity, 2, "VE\x1B[2JXO\x7F");
+    PutText(identity, 12, "Jan\t12 2026 \xB0\xFF\x80 10:15");
+    auto d = DecodeDeviceIdentity(Regs(Reply(identity)));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->DeviceName, "VE" + Replacement + "[2JXO" + Replacement);
+    EXPECT_EQ(d->Compilation, "Jan" + Replacement + "12 2026 " + Replacement + Replacement + Replacement + " 10:15");
+    // Flash manufacturer and type: a carriage return and a byte of a broken sequence.
+    std::vector<std::uint16_t> info(27, 0);
+    PutText(info, 7, "Macronix\r\n");
+    PutText(info, 17, "MX25\xE2\x82L");
+    auto b = DecodeBoardInfo(Regs(Reply(info)));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->FlashManufacturer, "Macronix" + Replacement + Replacement);
+    EXPECT_EQ(b->FlashType, "MX25" + Replacement + Replacement + "L");
+    for (const std::string* text : {&d->DeviceName, &d->Compilation, &b->FlashManufacturer, &b->FlashType})
+        EXPECT_TRUE(ValidUtf8(*text)) << *text;
 }
 
 TEST(DebugVariables, DecimalAndHexTexts) {

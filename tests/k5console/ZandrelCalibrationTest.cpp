@@ -1,5 +1,5 @@
 // The "Calibration" page of the Zandrel window against the K5 simulator over Modbus
-// TCP (127.0.0.213-214): the input limits and output voltages with the checks their
+// TCP (127.0.0.213-214, 218): the input limits and output voltages with the checks their
 // buttons share, the codes estimated from voltages and stepped with the up-downs, the
 // status lamps read after a high limit, inputs 9 and 10, and the calibration mode.
 
@@ -204,4 +204,11 @@ TEST_F(ZandrelCommissioning, CalibrationStepsAndStatusReadsNeedTheLink)
     act([&] { f.LoCodeUpDown.stepDown(); });
     EXPECT_EQ(requestsLogged(), (std::vector<WriteRequest>{Single(1319, 410)}));
     EXPECT_EQ(f.LoCodeAdvEdit.Text(), "409");
+}
+
+TEST_F(ZandrelCommissioning, TypedCalibrationCodesStayWithinTheChosenOutputsRange)
+{
+    TestForm& f = connectTo("127.0.0.218");
+    show(f.CalibrationTabSheet);
+    expectTypedCodesCheckedPerOutput(1319);
 }

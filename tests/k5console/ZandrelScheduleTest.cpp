@@ -1,5 +1,5 @@
 // The week schedule and the temperature correction of the Zandrel window's "Timers"
-// page against the K5 simulator over Modbus TCP (127.0.0.174-178:502): the registers of
+// page against the K5 simulator over Modbus TCP (127.0.0.173-178:502): the registers of
 // Write, "Mon-Fri" and "Sat,Sun" with the one command word after them, what memory
 // keeps, and the writes that must not go out.
 
@@ -143,8 +143,6 @@ TEST_F(ZandrelSchedule, AFieldTheCheckRefusesSendsNothing)
     const Case cases[] = {
         {&f.Int12AdvMaskEdit, "25:00", "Hour < 0 or Hour > 23"},
         {&f.Int31AdvMaskEdit, "12:60", "Min < 0 or Min > 59"},
-        // Before the stop of interval 1 as it is shown (8:00).
-        {&f.Int21AdvMaskEdit, " 7:59", "Input range error"},
     };
     for (platform::Button* button : {&f.WriteVrButton, &f.MonFriVrDemoButton, &f.SatSunVrDemoButton}) {
         for (const Case& c : cases) {
@@ -159,6 +157,52 @@ TEST_F(ZandrelSchedule, AFieldTheCheckRefusesSendsNothing)
             EXPECT_EQ(f.ActiveControl(), c.edit);
             EXPECT_TRUE(simulator.log().writes().empty());
         }
+    }
+}
+
+TEST_F(ZandrelSchedule, ADayAsTheBoardHoldsItGoesBackWhateverTheOrderOfItsTimes)
+{
+    TestForm& f = connectOnTimers("127.0.0.173");
+    // Thursday with one interval used, the other two left at 0:00.
+    simulator.setRegisters(832 + 6 * 4, {480, 720, 0, 0, 0, 0});
+    simulator.setRegisters(874 + 3 * 4, {2, 0, 0});
+    f.DayRadioGroup.selectItem(4);
+    settle();
+    ASSERT_EQ(f.Int12AdvMaskEdit.Text(), "12:00");
+    ASSERT_EQ(f.Int21AdvMaskEdit.Text(), " 0:00");
+
+    // One level changed: Write sends the day with it, then the command word.
+    f.Int1ColumnComboBox.selectItem(3);
+    simulator.clearLog();
+    f.WriteVrButton.click();
+    settle();
+    EXPECT_TRUE(dialogs.empty()) << dialogs.last().text;
+    EXPECT_EQ(writes(), dayWrites(4, {480, 720, 0, 0, 0, 0}, {3, 0, 0}) + std::vector<Write>{command()});
+    // "Sat,Sun" sends the same day to the weekend.
+    simulator.clearLog();
+    f.SatSunVrDemoButton.click();
+    settle();
+    EXPECT_TRUE(dialogs.empty()) << dialogs.last().text;
+    EXPECT_EQ(writes(), dayWrites(0, {480, 720, 0, 0, 0, 0}, {3, 0, 0}) +
+                            dayWrites(6, {480, 720, 0, 0, 0, 0}, {3, 0, 0}) + std::vector<Write>{command()});
+
+    // "25:00" typed and left is refused at exit, and every button refuses the day.
+    f.Int31AdvMaskEdit.focus();
+    f.Int31AdvMaskEdit.type("25:00");
+    f.Int31AdvMaskEdit.leave();
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].text, "Hour < 0 or Hour > 23");
+    for (platform::Button* button : {&f.WriteVrButton, &f.MonFriVrDemoButton, &f.SatSunVrDemoButton}) {
+        SCOPED_TRACE(button->Caption());
+        f.setActiveControl(nullptr);
+        dialogs.clear();
+        simulator.clearLog();
+        button->click();
+        settle();
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_EQ(dialogs.messages()[0].text, "Hour < 0 or Hour > 23");
+        EXPECT_EQ(f.ActiveControl(), &f.Int31AdvMaskEdit);
+        EXPECT_TRUE(simulator.log().empty()) << simulator.log().describe();
     }
 }
 

@@ -32,15 +32,29 @@ protected:
         ConsoleScreenshotFixture::lookAt(window, picture, &form, "the tabs from \"Inputs && Outputs\" need");
     }
 
-    // The main window shown without its splash and connected to the board: its Qt
-    // window, or nullptr when it could not be shown or connected.
+    // The main window shown without its splash, connected to the board and with one
+    // poll's live values in: its Qt window, or nullptr when it could not be shown,
+    // connected or polled.
     QWidget* showConnected(zandrel::TForm1& form)
     {
         app.destroyForm(*zandrel::Info);
         form.Show();
         QWidget* window = view.windowOf(form);
         form.ConnectVrButton.click();
-        return window && loop.runUntil([&] { return form.Connected(); }, 5000) ? window : nullptr;
+        return window && loop.runUntil([&] { return form.Connected(); }, 5000) && livePolled(form) ? window : nullptr;
+    }
+
+    // Real time until a poll tick's replies are in (the board's identification in the
+    // status bar, its states and clock in the live area), so that a picture shows what
+    // an engineer sees rather than the window's start state.
+    bool livePolled(zandrel::TForm1& form)
+    {
+        return loop.runUntil(
+            [&] {
+                return form.StatusBar.PanelText(1) != "Series:" && !form.RtStateAdvEdit.Text().empty() &&
+                       form.ModbusClient()->StackCount() == 0;
+            },
+            5000);
     }
 };
 
@@ -78,8 +92,7 @@ TEST_F(ZandrelScreenshot, SplashThenMainWindowWithLiveValues)
 
     form.ConnectVrButton.click();
     ASSERT_TRUE(loop.runUntil([&] { return form.Connected(); }, 5000));
-    ASSERT_TRUE(loop.runUntil([&] { return form.StatusBar.PanelText(1) != "Series:"; }, 5000));
-    ASSERT_TRUE(loop.runUntil([&] { return form.RtStateAdvEdit.Text() != ""; }, 5000));
+    ASSERT_TRUE(livePolled(form));
     EXPECT_EQ(form.InputR(1).Text(), "21.3");
 
     const std::pair<int, const char*> pages[] = {

@@ -388,7 +388,8 @@ TEST_F(ZandrelSim, SerialPortThatCannotOpenSaysWhyThenAGoodDeviceConnects)
     loop.runPending();
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.last().text, "Cannot open COM1 (" + missing +
-                                       "): No such device. Set COM1 to the adapter's device, e.g. COM1=/dev/ttyUSB0.");
+                                       "): No such device. Is the adapter plugged in? \"ls /dev/serial/by-id/\" "
+                                       "lists the adapters present.");
     EXPECT_EQ(dialogs.last().caption, "Warning");
     EXPECT_FALSE(f.Connected());
     EXPECT_EQ(f.ConnectVrButton.Caption(), "Connect");

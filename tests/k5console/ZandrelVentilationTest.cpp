@@ -1,5 +1,5 @@
 // The "Ventilation" page of the Zandrel window against the K5 simulator over Modbus
-// TCP (127.0.0.211-212): what every control writes when the operator uses it, what is
+// TCP (127.0.0.211-212, 219): what every control writes when the operator uses it, what is
 // refused, and the remote-control controls that only boards with their registers
 // let the operator use.
 
@@ -154,4 +154,52 @@ TEST_F(ZandrelCommissioning, RemoteControlIsUsableOnlyOnBoardsThatAnswerItsRead)
     show(f.VentilationTabSheet);
     for (platform::Control* c : remote)
         EXPECT_FALSE(c->Enabled()) << c->Name();
+}
+
+namespace {
+
+void collectEdits(const platform::Container& parent, std::vector<platform::Edit*>& edits)
+{
+    for (platform::Control* child : parent.children()) {
+        if (auto* edit = dynamic_cast<platform::Edit*>(child))
+            edits.push_back(edit);
+        else if (auto* inner = dynamic_cast<const platform::Container*>(child))
+            collectEdits(*inner, edits);
+    }
+}
+
+} // namespace
+
+TEST_F(ZandrelCommissioning, EveryVentilationFieldFilledFromTheBoardCanBeLeftAsItIs)
+{
+    TestForm& f = connectTo("127.0.0.219");
+    // Loop Ki values with hundredths: whole-number fields show them as fractions.
+    for (std::uint16_t ki : {1044, 1048, 1064, 1070})
+        simulator.setRegister(ki, 12345);
+    show(f.VentilationTabSheet);
+    ASSERT_EQ(f.SKiAdvEdit.Text(), "123.45");
+    ASSERT_EQ(f.EKiAdvEdit.Text(), "123.45");
+    ASSERT_EQ(f.SPControlKiAdvEdit.Text(), "123.45");
+    const std::vector<std::uint16_t> before = simulator.getRegisters(1024, 51);
+
+    std::vector<platform::Edit*> edits;
+    collectEdits(f.VentilationTabSheet, edits);
+    ASSERT_EQ(edits.size(), 30u);
+    for (platform::Edit* edit : edits) {
+        if (!edit->Visible() || !edit->Enabled())
+            continue;
+        SCOPED_TRACE(edit->Name() + " showing " + edit->Text());
+        const std::string shown = edit->Text();
+        act([&] {
+            edit->focus();
+            edit->leave();
+        });
+        expectRefusedIn(nullptr);
+        EXPECT_EQ(edit->Text(), shown);
+        // Leaving a field writes it; what it writes is what the board holds already.
+        for (const WriteRequest& w : requestsLogged())
+            for (std::size_t k = 0; k < w.values.size(); ++k)
+                EXPECT_EQ(w.values[k], before.at(static_cast<std::size_t>(w.first + k - 1024))) << w;
+    }
+    EXPECT_EQ(simulator.getRegisters(1024, 51), before);
 }
