@@ -22,9 +22,9 @@ namespace {
 
 using boardconsole::ParameterItems;
 
-// A long file would only make each run slow: every read loads the whole file. For the
-// same reason the files are read for the first items only (single and multi-register
-// ones, in several sections).
+// A long file would only make each run slow without reaching new code. For the same
+// reason the files are read for the first items only (single and multi-register ones,
+// in several sections).
 constexpr std::size_t MaxSections = 16;
 constexpr std::size_t MaxKeysPerSection = 16;
 constexpr int ItemsUsed = 12;
