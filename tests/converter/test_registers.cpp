@@ -365,7 +365,7 @@ TEST(ConfigurationWrite, AnyFieldThatDoesNotFitRefusesTheWholeWrite) {
         {"mac with 0x", [](ConfigurationInput& i) { i.MacAddress = "0x0A1B"; }, ConfigField::MacAddress},
         {"tcp 70000", [](ConfigurationInput& i) { i.TcpTimeout = "70000"; }, ConfigField::TcpTimeout},
         {"min 65536", [](ConfigurationInput& i) { i.MinAddress = "65536"; }, ConfigField::MinAddress},
-        {"max empty", [](ConfigurationInput& i) { i.MaxAddress = " "; }, ConfigField::MaxAddress},
+        {"max empty", [](ConfigurationInput& i) { i.MaxAddress.assign(1, ' '); }, ConfigField::MaxAddress},
         {"octet 256", [](ConfigurationInput& i) { i.StaticGate[3] = 256; }, ConfigField::StaticGate},
     };
     for (auto& c : cases) {
