@@ -38,6 +38,9 @@
 //
 // Requests are handled one at a time in arrival order on one thread; a delayed or
 // split reply holds back every other connection meanwhile, as a real board would.
+//
+// The implementation is split by concern over the files beside this header;
+// sim/SimulatorImpl.h says which file holds what.
 
 #include <chrono>
 #include <cstddef>
