@@ -20,7 +20,7 @@ TForm1& CreateZandrelForms(platform::Application& app)
 }
 
 TForm1::TForm1(platform::Application& app)
-    : TConsoleForm(app, boardconsole::ConsoleUnit{IniFileName, Info, ErrorForm})
+    : TZandrelControls(app, boardconsole::ConsoleUnit{IniFileName, Info, ErrorForm})
 {
     Form1 = this;
     BuildLayout();
