@@ -7,7 +7,10 @@
 // events, the error-window latch, the period edit and the program ini are the frame
 // both consoles share (boardconsole::TConsoleForm); the class is split by concern:
 //   UZandrel.cpp            start-up, program ini, connect and disconnect steps of its own
-//   UZandrelLayout.cpp      the controls and their design-time settings
+//   UZandrelControls.h      the designed controls, in layout and tab order: the base class
+//                           TZandrelControls between the shared frame and TForm1
+//   UZandrelLayout.cpp      the controls' design-time settings, the live pages' controls
+//                           made at run time, and the events bound to the handlers
 //   UZandrelPoll.cpp        the poll and its reply handlers
 //   UZandrelClock.cpp       the clock "Set" and its two tests, Start/Stop
 //   UZandrelPages.cpp       the page read plans (MainPageControlChange) and the walk of a
@@ -365,8 +368,7 @@ private:
     // shared frame's.
     // The week schedule in memory (FScheduleTimes, FScheduleLevels) is FSchedule's,
     // made with the "Timers" page. The item count, the active item count, both item
-    // arrays, the transfer index and the chains' completions are FTransfer's (below
-    // the controls).
+    // arrays, the transfer index and the chains' completions are FTransfer's (below).
     std::string FDefinitionPath;
     bool FExtendedSupported = false;
     bool FExtendedInFile = false;
@@ -382,8 +384,9 @@ private:
     std::array<bool, 11> FChartDigitalOutputs{};
     std::array<float, 8> FSupplyVariables{};
 
-    // The write rows of every page and their generic handlers; declared before the
-    // controls whose events call them.
+    // The write rows of every page and their generic handlers. The controls whose events
+    // call them are the base class's: made before these and destroyed after them, which
+    // is why the destructor first takes every control out of the operator's reach.
     boardconsole::SettingEdits FEdits{app(), boardconsole::WriteThrough(Link())};
     // The K5 families on those rows: most fields write their parameter item's Collect word.
     ItemEdits FItemEdits{app(), FEdits, ParameterItemRegisters(),
@@ -398,7 +401,6 @@ private:
     friend void ApplySeries(const std::int16_t* values);
     friend void CollectSeries(std::int16_t* values);
 
-private:
     // The shared controller of the Parameters page, after the controls it binds.
     boardconsole::TParameterTransfer FTransfer{
         *this,

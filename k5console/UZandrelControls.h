@@ -1,6 +1,17 @@
 #pragma once
-// The Zandrel main window's designed controls (TForm1 derives from this class, its
-// handlers and state are in UZandrel.h).
+// The Zandrel main window's designed controls: the live area beside the pages, the
+// page control with its twelve pages, and the status bar. Their declaration order is
+// the layout and the tab order.
+//
+// TZandrelControls sits between the frame both consoles share (boardconsole::
+// TConsoleForm: the outer layout, the connection group, the clients and the poll
+// timer, declared before these controls) and the window TForm1 (UZandrel.h: the
+// handlers, the state, the edit rows, the transfer). As a base class its controls are
+// made before any member of TForm1 and destroyed after all of them: members that bind
+// controls (the transfer) can name them in their initialisers, and TForm1's destructor
+// takes the controls out of the operator's reach before its members go. Design-time
+// settings, the controls made at run time and the event bindings are in
+// UZandrelLayout.cpp and the page files.
 
 #include "boardconsole/ConsoleForm.h"
 #include "platform/controls/Controls.h"
@@ -18,6 +29,7 @@ inline constexpr const char* DegreesCelsius = "\xC2\xB0""C";
 
 class TZandrelControls : public boardconsole::TConsoleForm {
 protected:
+    // TForm1 makes it with the console's unit (program ini, splash, error window).
     using boardconsole::TConsoleForm::TConsoleForm;
 
 public:
