@@ -1,3 +1,7 @@
+// The converter manager's start-up and settings file, its client with the connection
+// events, the log page with the status bar counters, and the range checks of the
+// numbers typed into its fields.
+
 #include "converter/UPellix.h"
 
 #include "comm/ModbusHelpers.h"
