@@ -3,6 +3,16 @@
 // created for the chosen mode), identification of the converter, its Configuration and
 // Info pages, the firmware download page (engine in FirmwareDownload.h), the log page
 // and the status bar counters. Settings live in "VexoManager.ini" in the program folder.
+// The class is split by concern:
+//   UPellix.cpp               start-up and the settings file, the client and its
+//                             connection events, the log page and the status bar
+//                             counters, the range checks of the typed numbers
+//   UPellixLayout.cpp         the controls' design-time settings, the events bound to the
+//                             handlers and the download engine's hooks (constructor), and
+//                             the destructor
+//   UPellixConfiguration.cpp  the identification after a connect and the Configuration page
+//   UPellixInfo.cpp           the Info page, the debug read of the pages never shown, and
+//                             the Download page's buttons
 
 #include "comm/ModbusClient.h"
 #include "comm/TCPModbusClient.h"

@@ -20,7 +20,7 @@ TForm1& CreateZandrelForms(platform::Application& app)
 }
 
 TForm1::TForm1(platform::Application& app)
-    : TConsoleForm(app, boardconsole::ConsoleUnit{IniFileName, Info, ErrorForm})
+    : TZandrelControls(app, boardconsole::ConsoleUnit{IniFileName, Info, ErrorForm})
 {
     Form1 = this;
     BuildLayout();
@@ -30,6 +30,11 @@ TForm1::TForm1(platform::Application& app)
 
 TForm1::~TForm1()
 {
+    // The controls (TZandrelControls) outlive this class's members: the edit rows, the
+    // schedule and calibration editors, the transfer. A view that moves its focus away
+    // from a control being destroyed would run the next field's OnEnter and OnExit with
+    // those gone; a disabled window takes no focus, so no handler runs from here on.
+    Body.setEnabled(false);
     if (Form1 == this)
         Form1 = nullptr;
 }

@@ -131,4 +131,20 @@ protected:
     std::unique_ptr<pellix::TMainForm> Form;
 };
 
+// The boards of the window's tests. Each test has its own loopback address
+// (127.0.0.70 .. 127.0.0.89, 109 and 131; 78 is the screenshot test's), so that ctest
+// can run them side by side.
+inline sim::VexoOptions Vexo(std::uint16_t version = 102) {
+    sim::VexoOptions o;
+    o.converter.version = version;
+    return o;
+}
+inline sim::ConverterOptions Other(std::uint16_t version, std::string name = "TINI", bool answersName = true) {
+    sim::ConverterOptions o;
+    o.version = version;
+    o.deviceName = std::move(name);
+    o.answersName = answersName;
+    return o;
+}
+
 } // namespace pellix_test
