@@ -157,6 +157,12 @@ public:
     // A chain is running: the consoles refuse a board-type change (F1/F2) meanwhile.
     bool ChainRunning() const { return FRunning; }
     int TransferIndex() const { return FTransferIndex; }
+    // The item (definition index) whose write is on its way while a write chain runs;
+    // -1 otherwise.
+    int ItemBeingWritten() const
+    {
+        return FRunning && FDirection == TransferDirection::Write ? WriteOrderItem(FTransferIndex) : -1;
+    }
     // The console's link went down: a running chain ends as failed.
     void LinkLost();
 

@@ -233,6 +233,10 @@ public:
     // The controller has taken a new unit address from a parameter set (the reply to
     // that write came from the old one): the console addresses it there from now on.
     void FollowControllerAddress(std::int16_t address);
+    // A parameter set's write of another unit address is on its way: a read queued now
+    // would go to the unit the controller is leaving, find no one there, and hold up the
+    // queue until its time-out opened the error window. The poll skips its ticks meanwhile.
+    bool ControllerAddressMoving() const;
     // The two halves of binding row `item`: what the rows of the table call.
     void ApplyParameterItem(std::size_t item, const std::int16_t* values);
     void CollectParameterItem(std::size_t item, std::int16_t* values);

@@ -91,6 +91,15 @@ void TForm1::FollowControllerAddress(std::int16_t address)
                            ": the console follows it there");
 }
 
+bool TForm1::ControllerAddressMoving() const
+{
+    const int item = FTransfer.ItemBeingWritten();
+    if (item < 0 || item != FTransfer.WriteLastItem)
+        return false;
+    const auto& values = FTransfer.FileItems()[static_cast<std::size_t>(item)].Values;
+    return !values.empty() && values[0] != FSlaveAddress;
+}
+
 void TForm1::OnParameterItemRejected(const TransferFailure&)
 {
     // The memo already names the item the controller refused; the pages show the file

@@ -51,7 +51,7 @@ void CheckBits(const Block& b, std::uint16_t reg, unsigned first, const std::arr
 
 void TForm1::PollLiveValues()
 {
-    if (!FConnected)
+    if (!FConnected || ControllerAddressMoving())
         return;
     ReadRegisters(256, 69, &TForm1::DecodeLiveValues);
     ReadRegisters(365, 38, &TForm1::DecodeInputsOutputsA);
@@ -63,6 +63,8 @@ void TForm1::PollLiveValues()
 
 void TForm1::ReadFirmwareVersion()
 {
+    if (ControllerAddressMoving())
+        return;
     ReadRegisters(59136, 2, &TForm1::DecodeVersionAndBoardNo);
 }
 

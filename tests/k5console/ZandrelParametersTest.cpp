@@ -276,7 +276,14 @@ TEST_F(ZandrelParameters, ASetWithAnotherAddressMovesTheControllerLastAndTheCons
     std::string error;
     ASSERT_TRUE(boardconsole::SaveConfigurationFile(file("moved.cnf"), set, 140, &error)) << error;
 
-    transfer(f.LoadButton, file("moved.cnf"));
+    // A poll tick while the address is being written sends nothing: its reads would go to
+    // the unit the controller is leaving and hold the queue up until they timed out.
+    dialogs.queueFileName(file("moved.cnf"));
+    f.LoadButton.click();
+    ASSERT_TRUE(pump([&] { return f.Transfer().ItemBeingWritten() == f.Transfer().WriteLastItem; }));
+    f.ReadTimerTimer();
+    ASSERT_TRUE(pump([&] { return !f.Transfer().ChainRunning(); })) << simulator.log().describe();
+    settle();
 
     // Every item written, the address last, each answered by the controller.
     EXPECT_EQ(logged(), itemRequests(true, 140));
