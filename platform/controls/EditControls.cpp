@@ -266,14 +266,17 @@ void MaskEdit::focusEntered() {
     selectAll();
 }
 
+// The selected slots become blanks (literals stay) and the selection collapses to its start.
+void MaskEdit::blankSelection() {
+    for (int i = FSelStart; i < FSelStart + FSelLength && i < static_cast<int>(FSlots.size()); ++i)
+        if (!FSlots[static_cast<std::size_t>(i)].literal) FText[static_cast<std::size_t>(i)] = FBlank;
+    FSelLength = 0;
+}
+
 bool MaskEdit::insertChar(char c) {
     if (FReadOnly) return false;
     if (FText.size() != FSlots.size()) focusEntered();
-    if (FSelLength > 0) {
-        for (int i = FSelStart; i < FSelStart + FSelLength && i < static_cast<int>(FSlots.size()); ++i)
-            if (!FSlots[static_cast<std::size_t>(i)].literal) FText[static_cast<std::size_t>(i)] = FBlank;
-        FSelLength = 0;
-    }
+    if (FSelLength > 0) blankSelection();
     int pos = FSelStart;
     while (pos < static_cast<int>(FSlots.size()) && FSlots[static_cast<std::size_t>(pos)].literal) {
         // Typing the literal itself just moves past it.
@@ -318,9 +321,7 @@ bool MaskEdit::deleteBack() {
     if (FReadOnly) return false;
     if (FText.size() != FSlots.size()) focusEntered();
     if (FSelLength > 0) {
-        for (int i = FSelStart; i < FSelStart + FSelLength && i < static_cast<int>(FSlots.size()); ++i)
-            if (!FSlots[static_cast<std::size_t>(i)].literal) FText[static_cast<std::size_t>(i)] = FBlank;
-        FSelLength = 0;
+        blankSelection();
         return true;
     }
     int pos = FSelStart - 1;

@@ -124,6 +124,7 @@ private:
     struct Slot { char kind; bool literal; char literalChar; };
     void parseMask();
     void alignFields();
+    void blankSelection();
     std::string FMask;
     std::vector<Slot> FSlots;
     char FBlank = ' ';
