@@ -4,6 +4,7 @@
 #include "platform/core/Numbers.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,18 +47,41 @@ bool LooksLikeUtf16(std::string_view s)
     return false;
 }
 
-// Why `head` (the first bytes of a file) is not text.
-std::string NotTextReason(std::string_view head)
+// How much of a file is read at a time to judge it.
+constexpr std::size_t TextChunkBytes = 64 * 1024;
+
+// Reads until `buffer` is full or the file ends: the bytes read, or nullopt with errno set.
+std::optional<std::size_t> ReadChunk(int fd, std::string& buffer)
 {
-    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF") || LooksLikeUtf16(head))
-        return "not text, UTF-16 (save it as UTF-8)";
-    if (head.find('\0') != std::string_view::npos)
-        return "not text, it holds NUL bytes";
-    for (std::size_t i = 0; i < head.size(); ++i)
-        if (IsBinaryByte(static_cast<unsigned char>(head[i])))
-            return "not text, byte " + std::to_string(i) + " is a control character";
-    return {};
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
 }
+
+// The bytes of a file that are not text, met chunk by chunk: whether any is NUL, and
+// where the first other control character lies.
+struct BinaryBytes {
+    bool Nul = false;
+    std::optional<std::size_t> FirstControl;
+
+    void Scan(std::string_view chunk, std::size_t offset)
+    {
+        if (chunk.find('\0') != std::string_view::npos)
+            Nul = true;
+        for (std::size_t i = 0; i < chunk.size() && !FirstControl; ++i)
+            if (IsBinaryByte(static_cast<unsigned char>(chunk[i])))
+                FirstControl = offset + i;
+    }
+};
 
 // --- definition files ---------------------------------------------------------------------
 
@@ -99,29 +123,60 @@ std::optional<std::int32_t> RequiredInteger(const platform::IniFile& ini, const 
 
 std::string TextFileRefusal(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    struct Descriptor {
+        int fd;
+        ~Descriptor()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    };
+    // Non-blocking, so that a pipe chosen as the file reads as empty instead of waiting.
+    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    if (file.fd < 0)
         return std::string("cannot be read (") + std::strerror(errno) + ")";
-    std::string head(TextSniffBytes, '\0');
-    std::size_t got = 0;
-    int error = 0;
-    while (got < head.size()) {
-        const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            error = errno;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (error != 0)
-        return std::string("cannot be read (") + std::strerror(error) + ")";
-    if (got == 0)
+    const auto unreadable = [] { return std::string("cannot be read (") + std::strerror(errno) + ")"; };
+    std::string chunk(TextChunkBytes, '\0');
+    const std::optional<std::size_t> got = ReadChunk(file.fd, chunk);
+    if (!got)
+        return unreadable();
+    if (*got == 0)
         return "empty file";
-    head.resize(got);
-    return NotTextReason(head);
+
+    // Judged as the ini reader reads it: after a UTF-8 byte-order mark. A mark followed
+    // by a UTF-16 one is UTF-16 to the reader, and a save (which drops the UTF-8 mark)
+    // would leave a file that the next Load refuses.
+    std::string_view head(chunk.data(), *got);
+    std::size_t offset = 0;
+    if (head.starts_with("\xEF\xBB\xBF")) {
+        head.remove_prefix(3);
+        offset = 3;
+    }
+    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF") || LooksLikeUtf16(head))
+        return "not text, UTF-16 (save it as UTF-8)";
+
+    // The whole of a plain file, not only its start: a byte that is not text further on
+    // would be read into a value or a key, and a save that shortens the lines before it
+    // would bring it into the start. A device has no end and is judged by its start.
+    BinaryBytes binary;
+    binary.Scan(head, offset);
+    struct stat st {};
+    if (*got == chunk.size() && ::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        for (std::size_t at = *got; !binary.Nul;) {
+            const std::optional<std::size_t> more = ReadChunk(file.fd, chunk);
+            if (!more)
+                return unreadable();
+            if (*more == 0)
+                break;
+            binary.Scan(std::string_view(chunk.data(), *more), at);
+            at += *more;
+        }
+    }
+    if (binary.Nul)
+        return "not text, it holds NUL bytes";
+    if (binary.FirstControl)
+        return "not text, byte " + std::to_string(*binary.FirstControl) + " is a control character";
+    return {};
 }
 
 DefinitionFile ReadDefinitionFile(const std::string& path, std::span<const ParameterBinding> bindings)

@@ -69,12 +69,12 @@ struct DefinitionFile {
 // items would "compare equal" with any board.
 DefinitionFile ReadDefinitionFile(const std::string& path, std::span<const ParameterBinding> bindings);
 
-// Why a file that is to be read as ini text cannot be, from a look at its first bytes
-// (at most TextSniffBytes): it cannot be read (missing, a folder, no permission), it is
-// empty, or it is not text (NUL bytes, UTF-16 with or without its byte-order mark, control
-// characters that no editor writes). "" when it can. A UTF-8 byte-order mark is text, and
-// so are bytes of an 8-bit code page (a comment with an umlaut).
-constexpr std::size_t TextSniffBytes = 64 * 1024;
+// Why a file that is to be read as ini text cannot be: it cannot be read (missing, a
+// folder, no permission), it is empty, or it is not text (UTF-16 with or without its
+// byte-order mark, judged at its start; NUL bytes or control characters that no editor
+// writes, anywhere in a plain file). "" when it can. The text is judged as the ini reader
+// sees it, after a UTF-8 byte-order mark; bytes of an 8-bit code page (a comment with an
+// umlaut) are text.
 std::string TextFileRefusal(const std::string& path);
 
 // The configuration-file key of register k of an item.

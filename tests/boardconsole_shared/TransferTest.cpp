@@ -338,6 +338,44 @@ TEST_F(TransferFixture, ConfigurationFileKeysForeignKeysAndMissingValues)
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
+// Text or not is judged as the ini reader sees the file (after a UTF-8 mark), and over
+// the whole of it, so that a file that passed is still accepted after a save rewrote it.
+TEST_F(TransferFixture, ConfigurationFileIsJudgedAsTextOverItsWholeLengthAfterItsMark)
+{
+    const std::string set = "[Fan]\nSpeed=1\nMode=2\n[Heating]\nStage0=1\nStage1=2\nStage2=3\n[Cooling]\nPair0=4\n";
+    // A comment that pushes what follows past the first 64 KiB.
+    const std::string padding = "; " + std::string(70 * 1024, 'x') + "\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string reason;   // "" = read
+    };
+    const Case cases[] = {
+        {"a set", set, ""},
+        {"a set with a mark", "\xEF\xBB\xBF" + set, ""},
+        {"a long set", set + padding + "[Cooling]\nPair1=5\n", ""},
+        {"a UTF-16 mark after the UTF-8 one", "\xEF\xBB\xBF\xFE\xFF" + set, "not text, UTF-16 (save it as UTF-8)"},
+        {"a control character after the mark", "\xEF\xBB\xBF\x1B" + set, "not text, byte 3 is a control character"},
+        {"a control character past the start", set + padding + "Pair1=\x07\n",
+         "not text, byte " + std::to_string(set.size() + padding.size() + 6) + " is a control character"},
+        {"a NUL byte past the start", set + padding + std::string("Pair1=\0\n", 8), "not text, it holds NUL bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText("judged.cnf", c.text);
+        TransferPage& p = MakePage();
+        const bool read = p.Transfer.LoadConfigurationFile(File("judged.cnf"));
+        EXPECT_EQ(read, c.reason.empty());
+        if (!read) {
+            EXPECT_EQ(p.Memo().back(), "Configuration file " + File("judged.cnf") + " refused: " + c.reason);
+            continue;
+        }
+        // Saved and loaded again: still a set of this board.
+        ASSERT_TRUE(p.Transfer.SaveConfigurationFile(File("judged.cnf")));
+        EXPECT_TRUE(p.Transfer.LoadConfigurationFile(File("judged.cnf")));
+    }
+}
+
 TEST_F(TransferFixture, OfflineSaveAndLoadGoThroughTheControls)
 {
     TransferPage& p = MakePage();
