@@ -277,7 +277,11 @@ TEST_F(ZandrelParameters, ASetWithAnotherAddressMovesTheControllerLastAndTheCons
     ASSERT_TRUE(boardconsole::SaveConfigurationFile(file("moved.cnf"), set, 140, &error)) << error;
 
     // A poll tick while the address is being written sends nothing: its reads would go to
-    // the unit the controller is leaving and hold the queue up until they timed out.
+    // the unit the controller is leaving and hold the queue up until they timed out. The
+    // controller takes its time over the address, so that the tick surely falls while
+    // that write is on its way (an immediate reply can be read in the same turn of the
+    // loop that sent the write).
+    simulator.addFault(sim::Fault::delayed(1000).onFunction(6).onAddress(899));
     dialogs.queueFileName(file("moved.cnf"));
     f.LoadButton.click();
     ASSERT_TRUE(pump([&] { return f.Transfer().ItemBeingWritten() == f.Transfer().WriteLastItem; }));
