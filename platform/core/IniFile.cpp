@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -16,6 +18,7 @@ namespace platform {
 namespace {
 
 constexpr std::size_t npos = static_cast<std::size_t>(-1);
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 
 std::string_view trim(std::string_view s) {
     std::size_t b = s.find_first_not_of(" \t\r");
@@ -76,20 +79,37 @@ struct Descriptor {
     ~Descriptor() { if (fd >= 0) ::close(fd); }
 };
 
-// The whole file, or nullopt with errno set. A missing file is an empty one.
-std::optional<std::string> readWholeFile(const std::string& path, bool& missing) {
+// Why a path that exists is no file to read or replace: a folder, or a pipe, a socket
+// or a device, each of which may never end or may wait for a peer that never comes.
+std::string notAFile(mode_t mode) { return S_ISDIR(mode) ? std::strerror(EISDIR) : "not a file"; }
+
+// The whole file, or nullopt with the reason in `reason`. A missing file is an empty one
+// (`missing` set).
+std::optional<std::string> readWholeFile(const std::string& path, bool& missing, std::string& reason) {
     missing = false;
-    Descriptor f;
-    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (f.fd < 0) {
+    // Judged before it is opened: opening a pipe waits for a writer, and opening a device
+    // (a serial port) may already act on it.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
         missing = errno == ENOENT || errno == ENOTDIR;
+        reason = std::strerror(errno);
         return std::nullopt;
     }
-    struct stat st {};
-    if (::fstat(f.fd, &st) != 0) return std::nullopt;
-    // A folder, a device or a pipe is no ini file (and a device may never end).
     if (!S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        reason = notAFile(st.st_mode);
+        return std::nullopt;
+    }
+    // Without waiting, and judged again once open: the path may have been swapped for a
+    // pipe in between.
+    Descriptor f;
+    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (f.fd < 0 || ::fstat(f.fd, &st) != 0) {
+        missing = f.fd < 0 && (errno == ENOENT || errno == ENOTDIR);
+        reason = std::strerror(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        reason = notAFile(st.st_mode);
         return std::nullopt;
     }
     std::string text;
@@ -100,6 +120,7 @@ std::optional<std::string> readWholeFile(const std::string& path, bool& missing)
         ssize_t n = ::read(f.fd, text.data() + done, text.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
+            reason = std::strerror(errno);
             return std::nullopt;
         }
         if (n == 0) break;
@@ -117,6 +138,24 @@ std::string folderOf(const std::string& path) {
 
 } // namespace
 
+std::string writeTarget(const std::string& path, std::string* reason) {
+    // A link stays a link: the file it points to is replaced, in that file's folder
+    // (where it points now, not when it was read). A link that points nowhere is refused
+    // rather than turned into a file of its own, which the link's owner would never see.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    if (real) return real.get();
+    const int err = errno;
+    if (reason) {
+        std::string to(4096, '\0');
+        const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
+        to.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        *reason = err == ENOENT ? "the link to " + to + " points nowhere" : std::strerror(err);
+    }
+    return {};
+}
+
 FileReplaceCalls& fileReplaceCalls() {
     static FileReplaceCalls calls{::mkstemp, ::write, ::fsync, ::rename};
     return calls;
@@ -126,18 +165,24 @@ IniFile::IniFile(std::string path) : FPath(std::move(path)) { load(); }
 
 void IniFile::load() {
     bool missing = false;
-    std::optional<std::string> text = readWholeFile(FPath, missing);
+    std::string reason;
+    std::optional<std::string> text = readWholeFile(FPath, missing, reason);
     if (!text) {
         if (!missing) {
-            FReadError = std::strerror(errno);
+            FReadError = reason;
             FLastError = failure("cannot read", FPath, FReadError);
         }
         text.emplace();
     }
     std::string_view rest = *text;
     // Editors that save "UTF-8 with BOM" put three bytes before the first section; left
-    // there, they hide that section's name and with it every key in it.
-    if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+    // there, they hide that section's name and with it every key in it. Some tools add a
+    // mark to a file that has one already, so every mark at the start is skipped, and
+    // written back as it was: a file read again after a write must read as it was written.
+    std::size_t marks = 0;
+    while (rest.substr(marks).starts_with(Utf8Mark)) marks += Utf8Mark.size();
+    FContents.marks = std::string(rest.substr(0, marks));
+    rest.remove_prefix(marks);
 
     Contents& c = FContents;
     c.sections.assign(1, Section{});
@@ -214,11 +259,17 @@ bool IniFile::save() {
         FLastError = failure("cannot write", FPath, FReadError);
         return false;
     }
+    std::string reason;
+    const std::string target = writeTarget(FPath, &reason);
+    if (target.empty()) {
+        FLastError = failure("cannot write", FPath, reason);
+        return false;
+    }
     struct stat st {};
     mode_t mode = 0;
-    if (::stat(FPath.c_str(), &st) == 0) {
+    if (::stat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
-            FLastError = failure("cannot write", FPath, std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
+            FLastError = failure("cannot write", FPath, notAFile(st.st_mode));
             return false;
         }
         // A file without any write bit is read-only for everyone, root included, whom
@@ -227,7 +278,7 @@ bool IniFile::save() {
             FLastError = failure("cannot write", FPath, "the file is read-only");
             return false;
         }
-        if (::faccessat(AT_FDCWD, FPath.c_str(), W_OK, AT_EACCESS) != 0) {
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
             FLastError = failure("cannot write", FPath, std::strerror(errno));
             return false;
         }
@@ -245,14 +296,15 @@ bool IniFile::save() {
         size += s.header.size() + 2;
         for (const Line& l : s.lines) size += l.text.size() + 2;
     }
-    text.reserve(size);
+    text.reserve(FContents.marks.size() + size);
+    text = FContents.marks;
     for (const Section& s : FContents.sections) {
         if (s.hasHeader) (text += s.header) += eol;
         for (const Line& l : s.lines) (text += l.text) += eol;
     }
 
     const FileReplaceCalls& calls = fileReplaceCalls();
-    std::string name = FPath + ".XXXXXX";
+    std::string name = target + ".XXXXXX";
     Descriptor f;
     f.fd = calls.MakeTemporary(name.data());
     if (f.fd < 0) {
@@ -276,7 +328,7 @@ bool IniFile::save() {
         f.fd = -1;
         if (::close(fd) != 0) err = errno;
     }
-    if (err == 0 && calls.Rename(name.c_str(), FPath.c_str()) != 0) err = errno;
+    if (err == 0 && calls.Rename(name.c_str(), target.c_str()) != 0) err = errno;
     if (err != 0) {
         ::unlink(name.c_str());
         FLastError = failure("cannot write", FPath, std::strerror(err));
@@ -285,7 +337,7 @@ bool IniFile::save() {
     // The rename itself reaches the disk with the folder. Best effort: the new file is in
     // place either way, and some file systems cannot flush a folder.
     Descriptor folder;
-    folder.fd = ::open(folderOf(FPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folder.fd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder.fd >= 0) (void)calls.Sync(folder.fd);
     FLastError.clear();
     return true;

@@ -2,24 +2,28 @@
 // Ini file with the semantics of Windows profile files: sections and keys compared
 // without case, values trimmed, every other line kept as it was, a key replaced in
 // place, a missing key appended to the end of its section, a missing section appended
-// to the file. A UTF-8 byte-order mark before the first line is skipped (and not
-// written back).
+// to the file. UTF-8 byte-order marks before the first line are skipped, and written
+// back as they were.
 //
 // The file is read and indexed once, when the object is made; reads and writes then
 // work on that copy, so a lookup costs no more than a hash lookup whatever the file's
 // size. The object sees its own writes, not what others write to the file later: make
 // one, read or write what is needed, and drop it (as every caller does).
 // A missing file reads as empty (every Read* gives its default). A file that exists but
-// cannot be read also reads as empty, leaves lastError() set, and is never written over.
+// cannot be read also reads as empty, leaves lastError() set, and is never written over;
+// so does anything at the path that is not a file (a folder, a pipe, a socket, a device),
+// which is never opened in a way that could wait.
 //
 // Each Write* writes the whole file at once (write-through); between beginUpdate() and
 // endUpdate() writes only change the copy and endUpdate() writes the file once. A file
 // is replaced through a temporary file in the same folder, flushed to the disk before
 // it is renamed over the old one, and the folder flushed after, so a crash, a power cut
 // or a full disk never leaves half a file (the file's permissions and line endings are
-// kept). A file without any write permission, or one the user may not write, is not
-// replaced. A failed write returns false with lastError() set, leaves no temporary file
-// and leaves both the old file and the object's copy as they were.
+// kept). Through a symbolic link, the file it points to is replaced, in its own folder,
+// and the link stays; a link that points nowhere is refused rather than replaced by a
+// file of its own. A file without any write permission, or one the user may not write,
+// is not replaced. A failed write returns false with lastError() set, leaves no
+// temporary file and leaves both the old file and the object's copy as they were.
 
 #include <sys/types.h>
 
@@ -98,6 +102,7 @@ private:
         std::vector<Section> sections;     // sections[0]: the lines before the first header
         std::unordered_map<std::string, std::size_t> index;   // lower-case name -> first section
         bool crlf = false;                 // the file's lines end in CR LF
+        std::string marks;                 // the UTF-8 byte-order marks the file starts with
     };
 
     void load();
@@ -116,6 +121,11 @@ private:
     Contents FContents;
     Contents FBackup;         // the copy as it was before the writes not yet on disk
 };
+
+// The file that a write to `path` replaces: the path itself, or for a symbolic link the
+// file it points to (through every link on the way). Empty, with the reason in *reason,
+// for a link that points nowhere or cannot be followed.
+std::string writeTarget(const std::string& path, std::string* reason);
 
 // The system calls with which a file is replaced. A test swaps one for a stand-in that
 // fails as a full disk or a folder without write permission would, and puts the real

@@ -8,11 +8,13 @@
 #include "ConsoleScreenshotFixture.h"
 #include "QuorvelParametersSupport.h"
 
+#include "boardconsole/UChart.h"
 #include "boardconsole/UQuorvel.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtView.h"
 #include "sim/Simulator.h"
 #include "sim/personalities/J7Board.h"
+#include "tests/platform_core/PipeGuard.h"
 #include "tests/platform_qt/ViewChecks.h"
 
 #include <QApplication>
@@ -316,4 +318,40 @@ TEST_F(QuorvelScreenshot, ParametersTabDuringASaveAndAfterACompare)
     loop.runUntil([&] { return form.ConnectVrButton.Caption() == "Connect"; }, 3000);
     EXPECT_TRUE(dialogs.messages().empty());
     simulator.stop();
+}
+
+// A program ini and a "settings.ini" that are named pipes, not files: nothing waits for
+// a writer that never comes. The window comes up with the settings' defaults, the chart
+// window opens, and each closes saying that its settings could not be saved.
+TEST_F(QuorvelScreenshot, WindowsComeUpAndCloseWhenTheirSettingsFilesArePipes)
+{
+    const std::string ini = (dir / "Quorvel.ini").string();
+    const std::string settings = (dir / "settings.ini").string();
+    const coretest::PipeGuard guard({ini, settings});
+
+    quorvel::TForm1& form = showWithoutSplash();
+    QWidget* window = view.windowOf(form);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(form.AddressAdvEdit.Text(), "1");
+    lookAt(window, "quorvel_settings_pipes.png");
+
+    form.ChartVrButton.click();
+    settle();
+    ASSERT_NE(quorvel::ChartForm, nullptr);
+    QWidget* chart = view.windowOf(*quorvel::ChartForm);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->isVisible());
+    quorvel::ChartForm->closeBox();
+    settle();
+    form.closeBox();
+    settle();
+    EXPECT_FALSE(window->isVisible());
+
+    std::vector<std::string> warnings;
+    for (const auto& m : dialogs.messages())
+        warnings.push_back(m.caption + ": " + m.text);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "Warning: The settings could not be saved: cannot write " + settings + ": not a file",
+                            "Warning: The settings could not be saved: cannot write " + ini + ": not a file"}));
 }

@@ -7,6 +7,7 @@
 #include "comm/serial/SerialModbusClient.h"
 #include "converter/UInfo.h"
 #include "tests/platform_core/FailingDisk.h"
+#include "tests/platform_core/PipeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,21 @@ TEST_F(PellixFixture, SettingsThatCannotBeWrittenAreToldAndTheOldFileStays) {
     EXPECT_EQ(Dialogs.messages()[0].text, "The settings could not be saved: cannot write " + Folder +
                                               "VexoManager.ini: No space left on device");
     EXPECT_EQ(Dialogs.messages()[0].caption, "Warning");
+}
+
+// A settings file that is a named pipe is no file: the window starts with the defaults
+// at once (nothing waits for a writer) and closes telling why the settings were not saved.
+TEST_F(PellixFixture, SettingsFileThatIsAPipeGivesTheDefaultsAndIsNotWritten) {
+    const std::string ini = Folder + "VexoManager.ini";
+    const coretest::PipeGuard guard({ini});
+    auto& f = MakeForm();
+    EXPECT_TRUE(f.EthernetdxfCheckBox.Checked());
+    EXPECT_EQ(f.AddressAdvEdit.Text(), "255");
+    platform::CloseAction action = platform::CloseAction::Hide;
+    f.FormClose(action);
+    ASSERT_EQ(Dialogs.messages().size(), 1u);
+    EXPECT_EQ(Dialogs.messages()[0].text, "The settings could not be saved: cannot write " + ini + ": not a file");
+    EXPECT_TRUE(std::filesystem::is_fifo(ini));
 }
 
 TEST_F(PellixFixture, InfoWindowShowsForFourSecondsAndIsFreed) {

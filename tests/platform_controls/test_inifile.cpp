@@ -1,21 +1,41 @@
 // Ini files with Windows profile semantics, written atomically.
 #include "platform/core/IniFile.h"
 #include "tests/platform_core/FailingDisk.h"
+#include "tests/platform_core/PipeGuard.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 
 using namespace platform;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A listening Unix socket bound at a path, closed when it goes.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() { if (fd >= 0) ::close(fd); }
+};
+Descriptor BindUnixSocket(const std::string& path) {
+    Descriptor d;
+    d.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    EXPECT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    EXPECT_EQ(::bind(d.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+    return d;
+}
 
 class IniFileTest : public ::testing::Test {
 protected:
@@ -124,17 +144,31 @@ TEST_F(IniFileTest, WritesReplaceInPlaceAndKeepEverythingElse) {
     EXPECT_EQ(ini.ReadSection("Connection"), (std::vector<std::string>{"Mode", "Address", "ReadPeriod"}));
 }
 
-TEST_F(IniFileTest, ByteOrderMarkIsSkipped) {
-    for (const char* eol : {"\n", "\r\n"}) {
-        writeFile(std::string("\xEF\xBB\xBF[Connection]") + eol + "IP1=192" + eol + "[Other]" + eol + "A=1" + eol);
-        IniFile ini(path);
-        EXPECT_EQ(ini.ReadInteger("Connection", "IP1", 0), 192) << "line end " << (eol[0] == '\r' ? "CRLF" : "LF");
-        EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Connection", "Other"}));
-        // A write finds the section instead of appending a second one.
-        ASSERT_TRUE(ini.WriteInteger("Connection", "IP1", 10));
-        EXPECT_EQ(ini.ReadSections().size(), 2u);
-        EXPECT_EQ(ini.ReadInteger("Connection", "IP1", 0), 10);
+// Every UTF-8 mark at the start is skipped (some tools add one to a file that has one),
+// and written back as it was: what a write put in reads back after it, whatever the marks.
+TEST_F(IniFileTest, ByteOrderMarksAreSkippedAndKept) {
+    const std::string mark = "\xEF\xBB\xBF";
+    for (const int marks : {1, 2, 3}) {
+        for (const char* eol : {"\n", "\r\n"}) {
+            SCOPED_TRACE(std::to_string(marks) + " marks, line end " + (eol[0] == '\r' ? "CRLF" : "LF"));
+            std::string prefix;
+            for (int i = 0; i < marks; ++i) prefix += mark;
+            const std::string body = std::string("[Connection]") + eol + "IP1=192" + eol + "[Other]" + eol + "A=1" + eol;
+            writeFile(prefix + body);
+            IniFile ini(path);
+            EXPECT_EQ(ini.ReadInteger("Connection", "IP1", 0), 192);
+            EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Connection", "Other"}));
+            // A write finds the section instead of appending a second one, and keeps the marks.
+            ASSERT_TRUE(ini.WriteInteger("Connection", "IP1", 10));
+            std::string expected = body;
+            expected.replace(expected.find("192"), 3, "10");
+            EXPECT_EQ(readFile(), prefix + expected);
+            EXPECT_EQ(IniFile(path).ReadInteger("Connection", "IP1", 0), 10);
+        }
     }
+    // A mark further on is part of the line it stands in.
+    writeFile("[A]\n" + mark + "[B]\nK=1\n");
+    EXPECT_EQ(IniFile(path).ReadSections(), (std::vector<std::string>{"A"}));
 }
 
 TEST_F(IniFileTest, MissingOrUnreadableFileGivesDefaults) {
@@ -147,6 +181,88 @@ TEST_F(IniFileTest, MissingOrUnreadableFileGivesDefaults) {
     EXPECT_EQ(unreadable.ReadInteger("Connection", "Address", 9), 9);
     EXPECT_FALSE(unreadable.WriteInteger("Connection", "Address", 3));   // cannot replace a folder
     EXPECT_FALSE(unreadable.lastError().empty());
+}
+
+// A write through a symbolic link replaces the file it points to, in that file's folder,
+// and leaves the link a link; a link that points nowhere (or round in a circle) is
+// refused by name and nothing is made where it points.
+TEST_F(IniFileTest, WriteThroughALinkReplacesWhatItPointsTo) {
+    const fs::path shared = dir / "shared";
+    const fs::path home = dir / "home";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;   // link in home -> what it says
+        std::string target;                                       // the file written, "" when refused
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"link to a file in another folder", {{"site.ini", "../shared/site.ini"}}, "shared/site.ini", ""},
+        {"link to a link", {{"site.ini", "hop.ini"}, {"hop.ini", "../shared/site.ini"}}, "shared/site.ini", ""},
+        {"link by its whole path", {{"site.ini", (dir / "shared/site.ini").string()}}, "shared/site.ini", ""},
+        {"link that points nowhere", {{"site.ini", "../shared/gone.ini"}}, "",
+         "the link to ../shared/gone.ini points nowhere"},
+        {"links in a circle", {{"site.ini", "loop.ini"}, {"loop.ini", "site.ini"}}, "",
+         "Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        for (const bool batched : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", key by key"));
+            fs::remove_all(shared);
+            fs::remove_all(home);
+            fs::create_directories(shared);
+            fs::create_directories(home);
+            std::ofstream(shared / "site.ini", std::ios::binary) << "; shared\n[A]\nB=1\n";
+            for (const auto& [link, to] : c.links) fs::create_symlink(to, home / link);
+            const std::string link = (home / "site.ini").string();
+            IniFile ini(link);
+            bool written = false;
+            if (batched) {
+                ini.beginUpdate();
+                ini.WriteInteger("A", "B", 2);
+                ini.WriteInteger("A", "C", 3);
+                written = ini.endUpdate();
+            } else {
+                written = ini.WriteInteger("A", "B", 2) && ini.WriteInteger("A", "C", 3);
+            }
+            EXPECT_TRUE(fs::is_symlink(link));
+            std::size_t files = 0;
+            for (const fs::path& folder : {shared, home})
+                for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++files;
+            EXPECT_EQ(files, 1 + c.links.size());   // no temporary file, nothing new
+            std::ifstream in(shared / "site.ini", std::ios::binary);
+            const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (c.target.empty()) {
+                EXPECT_FALSE(written);
+                EXPECT_EQ(ini.lastError(), "cannot write " + link + ": " + c.reason);
+                EXPECT_EQ(after, "; shared\n[A]\nB=1\n");
+            } else {
+                EXPECT_TRUE(written) << ini.lastError();
+                EXPECT_EQ(after, "; shared\n[A]\nB=2\nC=3\n");
+                EXPECT_EQ(IniFile(link).ReadInteger("A", "C", 0), 3);
+            }
+        }
+    }
+}
+
+// A pipe or a socket where the file should be is read as an unreadable file, without
+// waiting for a peer, and never written over.
+TEST_F(IniFileTest, PipesAndSocketsAreNoFiles) {
+    const std::string pipe = (dir / "pipe.ini").string();
+    const std::string socket = (dir / "socket.ini").string();
+    Descriptor bound = BindUnixSocket(socket);
+    coretest::PipeGuard guard({pipe});
+    for (const std::string& p : {pipe, socket}) {
+        SCOPED_TRACE(p);
+        IniFile ini(p);
+        EXPECT_EQ(ini.ReadInteger("A", "B", 7), 7);
+        EXPECT_EQ(ini.lastError(), "cannot read " + p + ": not a file");
+        EXPECT_FALSE(ini.WriteInteger("A", "B", 1));
+        EXPECT_EQ(ini.lastError(), "cannot write " + p + ": not a file");
+    }
+    struct stat st {};
+    EXPECT_TRUE(::stat(pipe.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(::stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode));
+    EXPECT_EQ(filesInDir(), 2u);
 }
 
 // Acts as an ordinary user while it lives: root is not stopped by permission bits.
