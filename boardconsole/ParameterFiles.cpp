@@ -121,7 +121,16 @@ std::optional<std::int32_t> RequiredInteger(const platform::IniFile& ini, const 
 
 } // namespace
 
-std::string TextFileRefusal(const std::string& path)
+namespace {
+
+// What a file to be read as ini text is, and why it cannot be read when it cannot.
+enum class TextKind { Text, Empty, Unreadable, NotText };
+struct TextJudgement {
+    TextKind Kind = TextKind::Text;
+    std::string Reason;
+};
+
+TextJudgement JudgeText(const std::string& path)
 {
     struct Descriptor {
         int fd;
@@ -131,52 +140,80 @@ std::string TextFileRefusal(const std::string& path)
                 ::close(fd);
         }
     };
-    // Non-blocking, so that a pipe chosen as the file reads as empty instead of waiting.
-    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (file.fd < 0)
-        return std::string("cannot be read (") + std::strerror(errno) + ")";
-    const auto unreadable = [] { return std::string("cannot be read (") + std::strerror(errno) + ")"; };
+    const auto unreadable = [](std::string why) {
+        return TextJudgement{TextKind::Unreadable, "cannot be read (" + why + ")"};
+    };
+    // Only a plain file is read. A pipe would wait for a writer, a device may never end
+    // (and opening a serial port may already act on it): they are judged before they
+    // are opened, and again once open without waiting, in case the path changed between.
+    struct stat st {};
+    const auto notAFile = [&] { return unreadable(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a file"); };
+    if (::stat(path.c_str(), &st) != 0)
+        return unreadable(std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return notAFile();
+    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
+        return unreadable(std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return notAFile();
     std::string chunk(TextChunkBytes, '\0');
     const std::optional<std::size_t> got = ReadChunk(file.fd, chunk);
     if (!got)
-        return unreadable();
+        return unreadable(std::strerror(errno));
     if (*got == 0)
-        return "empty file";
+        return {TextKind::Empty, "empty file"};
 
-    // Judged as the ini reader reads it: after a UTF-8 byte-order mark. A mark followed
-    // by a UTF-16 one is UTF-16 to the reader, and a save (which drops the UTF-8 mark)
-    // would leave a file that the next Load refuses.
+    // Judged as the ini reader reads it: after the UTF-8 byte-order marks at its start.
+    // A mark followed by a UTF-16 one is UTF-16 to the reader.
     std::string_view head(chunk.data(), *got);
     std::size_t offset = 0;
-    if (head.starts_with("\xEF\xBB\xBF")) {
+    while (head.starts_with("\xEF\xBB\xBF")) {
         head.remove_prefix(3);
-        offset = 3;
+        offset += 3;
     }
     if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF") || LooksLikeUtf16(head))
-        return "not text, UTF-16 (save it as UTF-8)";
+        return {TextKind::NotText, "not text, UTF-16 (save it as UTF-8)"};
 
-    // The whole of a plain file, not only its start: a byte that is not text further on
-    // would be read into a value or a key, and a save that shortens the lines before it
-    // would bring it into the start. A device has no end and is judged by its start.
+    // The whole file, not only its start: a byte that is not text further on would be
+    // read into a value or a key, and a save that shortens the lines before it would
+    // bring it into the start.
     BinaryBytes binary;
     binary.Scan(head, offset);
-    struct stat st {};
-    if (*got == chunk.size() && ::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        for (std::size_t at = *got; !binary.Nul;) {
-            const std::optional<std::size_t> more = ReadChunk(file.fd, chunk);
-            if (!more)
-                return unreadable();
-            if (*more == 0)
-                break;
-            binary.Scan(std::string_view(chunk.data(), *more), at);
-            at += *more;
-        }
+    for (std::size_t at = *got; *got == chunk.size() && !binary.Nul;) {
+        const std::optional<std::size_t> more = ReadChunk(file.fd, chunk);
+        if (!more)
+            return unreadable(std::strerror(errno));
+        if (*more == 0)
+            break;
+        binary.Scan(std::string_view(chunk.data(), *more), at);
+        at += *more;
     }
     if (binary.Nul)
-        return "not text, it holds NUL bytes";
+        return {TextKind::NotText, "not text, it holds NUL bytes"};
     if (binary.FirstControl)
-        return "not text, byte " + std::to_string(*binary.FirstControl) + " is a control character";
+        return {TextKind::NotText, "not text, byte " + std::to_string(*binary.FirstControl) + " is a control character"};
     return {};
+}
+
+} // namespace
+
+std::string TextFileRefusal(const std::string& path)
+{
+    return JudgeText(path).Reason;
+}
+
+std::string SaveTargetRefusal(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return {};   // a new file (or a folder that refuses it, which the write reports)
+    std::string reason;
+    if (platform::writeTarget(path, &reason).empty())
+        return reason;
+    // An empty file is no set to load, but a set saved into it is.
+    const TextJudgement judged = JudgeText(path);
+    return judged.Kind == TextKind::Unreadable || judged.Kind == TextKind::NotText ? judged.Reason : std::string();
 }
 
 DefinitionFile ReadDefinitionFile(const std::string& path, std::span<const ParameterBinding> bindings)
@@ -223,6 +260,11 @@ DefinitionFile ReadDefinitionFile(const std::string& path, std::span<const Param
     return result;
 }
 
+std::string ConfigurationFileRefusal(const std::string& name, const std::string& reason)
+{
+    return "Configuration file " + name + " refused: " + reason;
+}
+
 std::string ConfigurationKey(const TParamDataStr& item, std::int32_t k)
 {
     return item.Registers == 1 ? item.Ident : item.Ident + std::to_string(k);
@@ -233,6 +275,11 @@ bool SaveConfigurationFile(const std::string& name, const ParameterItems& items,
     const std::size_t n = std::min(items.size(), static_cast<std::size_t>(std::max(count, 0)));
     if (n == 0)
         return true;   // no keys to write: no file is made or touched
+    if (std::string reason = SaveTargetRefusal(name); !reason.empty()) {
+        if (error)
+            *error = ConfigurationFileRefusal(name, reason);
+        return false;
+    }
     platform::IniFile ini(name);
     // All keys go into one copy that replaces the file at the end: a failure on the way
     // leaves the old file whole instead of half a set.

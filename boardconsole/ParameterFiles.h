@@ -13,7 +13,8 @@
 // registers; each value is the register's 16-bit pattern as a signed decimal number.
 // A missing key, or one that is not a number, reads 0. Writing keeps every other key
 // and section of an existing file, and replaces the file in one step. A file that is
-// not text is never read as a set (its "keys" would all read 0).
+// not text is never read as a set (its "keys" would all read 0), nor saved into (the
+// set could not be loaded from it again).
 
 #include <cstddef>
 #include <cstdint>
@@ -70,18 +71,30 @@ struct DefinitionFile {
 DefinitionFile ReadDefinitionFile(const std::string& path, std::span<const ParameterBinding> bindings);
 
 // Why a file that is to be read as ini text cannot be: it cannot be read (missing, a
-// folder, no permission), it is empty, or it is not text (UTF-16 with or without its
-// byte-order mark, judged at its start; NUL bytes or control characters that no editor
-// writes, anywhere in a plain file). "" when it can. The text is judged as the ini reader
-// sees it, after a UTF-8 byte-order mark; bytes of an 8-bit code page (a comment with an
-// umlaut) are text.
+// folder, no permission, or not a file at all: a pipe, a socket or a device, none of
+// which is opened in a way that could wait), it is empty, or it is not text (UTF-16 with
+// or without its byte-order mark, judged at its start; NUL bytes or control characters
+// that no editor writes, anywhere in the file). "" when it can. The text is judged as
+// the ini reader sees it, after the UTF-8 byte-order marks at its start; bytes of an
+// 8-bit code page (a comment with an umlaut) are text.
 std::string TextFileRefusal(const std::string& path);
+
+// Why a configuration file may not be saved at `path`, or "" when it may: an existing
+// file that LoadConfigurationFile would refuse as unreadable or not text (a set saved
+// into it could never be loaded again), or a symbolic link that points nowhere. A path
+// where nothing is yet, and an empty file, take a set.
+std::string SaveTargetRefusal(const std::string& path);
+
+// The memo line that refuses configuration file `name` for `reason`.
+std::string ConfigurationFileRefusal(const std::string& name, const std::string& reason);
 
 // The configuration-file key of register k of an item.
 std::string ConfigurationKey(const TParamDataStr& item, std::int32_t k);
 
 // Writes the keys of the first `count` items into the file `name`, keeping what else
-// the file holds (with no items, the file is not made or touched). Returns false with the reason in *error when the file could not be
+// the file holds (with no items, the file is not made or touched). A target that
+// SaveTargetRefusal refuses is left alone ("Configuration file <name> refused:
+// <reason>"). Returns false with the reason in *error when the file could not be
 // written; the old file (if any) then stays as it was.
 bool SaveConfigurationFile(const std::string& name, const ParameterItems& items, int count, std::string* error);
 // What reading a configuration file found.

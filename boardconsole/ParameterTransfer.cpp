@@ -166,7 +166,7 @@ bool TParameterTransfer::LoadConfigurationFile(const std::string& name)
     ParameterItems items = FFileItems;
     const ConfigurationFileRead read = boardconsole::LoadConfigurationFile(name, items, ItemCount());
     if (!read.Refusal.empty()) {
-        AddLine("Configuration file " + name + " refused: " + read.Refusal);
+        AddLine(ConfigurationFileRefusal(name, read.Refusal));
         return false;
     }
     const int count =
@@ -180,8 +180,8 @@ bool TParameterTransfer::LoadConfigurationFile(const std::string& name)
     // board, that would stop it. A set holds most of its items' keys; another board's
     // set, a list or an empty file holds few or none.
     if (held * 2 <= count) {
-        AddLine("Configuration file " + name + " refused: not a parameter set of this board (keys of " +
-                std::to_string(held) + " of its " + std::to_string(count) + " items)");
+        AddLine(ConfigurationFileRefusal(name, "not a parameter set of this board (keys of " + std::to_string(held) +
+                                                   " of its " + std::to_string(count) + " items)"));
         return false;
     }
     FFileItems = std::move(items);
@@ -462,6 +462,13 @@ void TParameterTransfer::SaveButtonClick()
     if (!SaveDialog.Execute())
         return;
     FSaveFileName = SaveDialog.FileName();
+    // A file that Load would refuse stays as it is: a set saved into it could not be
+    // loaded again. Refused before the board is read, so the engineer does not wait for
+    // a set that has nowhere to go.
+    if (const std::string reason = SaveTargetRefusal(FSaveFileName); !reason.empty()) {
+        AddLine(ConfigurationFileRefusal(FSaveFileName, reason));
+        return;
+    }
     SetActiveCount(CountRules.ForSave ? CountRules.ForSave(ItemCount()) : ItemCount());
     if (FLink.Connected()) {
         BeginChain(TransferDirection::Read, [this] { OnBoardReadForSave(); });

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace fuzz {
@@ -20,6 +21,13 @@ namespace fuzz {
 }
 
 #define FUZZ_CHECK(cond) ((cond) ? static_cast<void>(0) : ::fuzz::fail(#cond, __FILE__, __LINE__))
+
+// The whole file's bytes ("" when it cannot be read).
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // A folder of its own, removed with its files at exit. In memory (/dev/shm) where there
 // is one: a disk file system flushes a file renamed over another, and the ini writer

@@ -1,6 +1,7 @@
 // The configuration-file reader and writer on any existing file, with the items of the
 // J7 console's own definition file. Besides not crashing:
-//  - a file that is not text is refused and changes no item; of a file that is read,
+//  - a file that is not text is refused and changes no item, and a save into it is
+//    refused and leaves it byte for byte, or loads back as saved; of a file that is read,
 //    the keys said to be missing are those whose registers read 0;
 //  - what a file holds survives a save of what was loaded from it: load, save, load
 //    again gives the same values;
@@ -92,7 +93,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // A file that is not text changes nothing.
+    // New values for the saves below (every 16-bit pattern, from the input).
+    ParameterItems saved = definition;
+    std::uint32_t seed = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i)
+        seed = (seed ^ data[i]) * 16777619u;
+    for (auto& item : saved)
+        for (auto& v : item.Values) {
+            seed = seed * 1664525u + 1013904223u;
+            v = static_cast<std::int16_t>(seed >> 16);
+        }
+    std::string error;
+
+    // A file that is not text changes nothing, and a save into it is refused and leaves
+    // it as it was, or (an empty file) makes it a set that loads back as saved.
     ParameterItems loaded = definition;
     for (auto& item : loaded)
         std::fill(item.Values.begin(), item.Values.end(), std::int16_t{7});
@@ -101,6 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!first.Refusal.empty()) {
         FUZZ_CHECK(first.MissingKeys.empty());
         FUZZ_CHECK(valuesOf(loaded) == valuesOf(before));
+        if (!boardconsole::SaveConfigurationFile(path, saved, count, &error)) {
+            FUZZ_CHECK(error.find(" refused: ") != std::string::npos);
+            FUZZ_CHECK(fuzz::readFile(path) == text);
+            return 0;
+        }
+        ParameterItems read = definition;
+        FUZZ_CHECK(boardconsole::LoadConfigurationFile(path, read, count).Refusal.empty());
+        FUZZ_CHECK(valuesOf(read) == valuesOf(saved));
         return 0;
     }
     FUZZ_CHECK(first.MissingKeys.size() == static_cast<std::size_t>(count));
@@ -114,22 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
 
     // What was loaded survives a save.
-    std::string error;
     FUZZ_CHECK(boardconsole::SaveConfigurationFile(path, loaded, count, &error));
     ParameterItems again = definition;
     FUZZ_CHECK(boardconsole::LoadConfigurationFile(path, again, count).Refusal.empty());
     FUZZ_CHECK(valuesOf(again) == valuesOf(loaded));
 
-    // New values read back as saved (every 16-bit pattern, from the input).
-    ParameterItems saved = definition;
-    std::uint32_t seed = 2166136261u;
-    for (std::size_t i = 0; i < size; ++i)
-        seed = (seed ^ data[i]) * 16777619u;
-    for (auto& item : saved)
-        for (auto& v : item.Values) {
-            seed = seed * 1664525u + 1013904223u;
-            v = static_cast<std::int16_t>(seed >> 16);
-        }
+    // New values read back as saved.
     FUZZ_CHECK(boardconsole::SaveConfigurationFile(path, saved, count, &error));
     ParameterItems read = definition;
     const boardconsole::ConfigurationFileRead last = boardconsole::LoadConfigurationFile(path, read, count);

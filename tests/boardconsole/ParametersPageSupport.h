@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <limits>
@@ -310,6 +311,154 @@ protected:
         }
         EXPECT_TRUE(this->dialogs.messages().empty());
     }
+    // --- where the Save button may be pointed ------------------------------------------------
+
+    // A place the save dialog names and what Save must make of it.
+    struct SaveTarget {
+        std::string what;
+        std::string path;      // what the dialog answers
+        std::string refusal;   // the end of the memo line that refuses it, or "" when the set goes there
+        std::string holder;    // the file that holds the set afterwards (a link's target)
+        std::string marks;     // the UTF-8 byte-order marks that file starts with, before and after
+    };
+    // The places both consoles must stand, each made anew before every Save: files that
+    // Load refuses as not text, links, a named pipe (made by the caller's PipeGuard at
+    // pipe()) and files with byte-order marks.
+    std::vector<SaveTarget> saveTargets()
+    {
+        const std::string sample = oldSet();
+        const std::string mark = "\xEF\xBB\xBF";
+        std::filesystem::create_directories(this->dir / "shared");
+        return {
+            {"UTF-16", file("utf16.cnf"), "not text, UTF-16 (save it as UTF-8)", "", ""},
+            {"a NUL byte", file("nul.cnf"), "not text, it holds NUL bytes", "", ""},
+            {"a control character", file("control.cnf"),
+             "not text, byte " + std::to_string(sample.find('\n') + 1) + " is a control character", "", ""},
+            {"a link to a set", file("site.cnf"), "", (this->dir / "shared" / "site.cnf").string(), ""},
+            {"a link that points nowhere", file("gone.cnf"), "the link to shared/gone.cnf points nowhere", "", ""},
+            {"a named pipe", pipe(), "cannot be read (not a file)", "", ""},
+            {"a set with a byte-order mark", file("mark.cnf"), "", file("mark.cnf"), mark},
+            {"a set with two byte-order marks", file("marks.cnf"), "", file("marks.cnf"), mark + mark},
+        };
+    }
+    std::string pipe() const { return file("pipe.cnf"); }
+    // A set of this board that no board holds (every register 12345), as a file keeps it:
+    // what a target holds before a Save, so that a file that gives back its old values
+    // after the Save is told from one that gives what was saved.
+    std::string oldSet()
+    {
+        boardconsole::ParameterItems set = items();
+        for (boardconsole::TParamDataStr& item : set)
+            std::fill(item.Values.begin(), item.Values.end(), std::int16_t{12345});
+        std::filesystem::remove(file("old.cnf"));
+        std::string error;
+        EXPECT_TRUE(boardconsole::SaveConfigurationFile(file("old.cnf"), set, static_cast<int>(set.size()), &error))
+            << error;
+        return sharedtest::ReadText(file("old.cnf"));
+    }
+    // Puts the target as its case wants it.
+    void makeSaveTarget(const SaveTarget& target)
+    {
+        const std::string sample = oldSet();
+        auto write = [](const std::string& path, const std::string& bytes) {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        };
+        auto relink = [](const std::string& link, const std::string& to) {
+            std::filesystem::remove(link);
+            std::filesystem::create_symlink(to, link);
+        };
+        if (target.what == "UTF-16")
+            write(target.path, Utf16(sample, true));
+        else if (target.what == "a NUL byte")
+            write(target.path, sample + std::string("; padded\0\0\0\n", 13));
+        else if (target.what == "a control character")
+            write(target.path, sample.substr(0, sample.find('\n') + 1) + "\x1B" + sample.substr(sample.find('\n') + 1));
+        else if (target.what == "a link to a set") {
+            write(target.holder, sample);
+            relink(target.path, "shared/site.cnf");
+        } else if (target.what == "a link that points nowhere")
+            relink(target.path, "shared/gone.cnf");
+        else if (!target.marks.empty())
+            write(target.path, target.marks + sample);
+    }
+    // Each target through Save while connected, then offline. A refused target gets one
+    // line that names it and says why, before anything is read from the board; it stays
+    // byte for byte (a link a link, a pipe a pipe) and the page is given back. A target
+    // that is taken holds the set afterwards, keeps its marks (and a link its target),
+    // and loads back to exactly what was saved.
+    void expectSaveTargets(const std::vector<SaveTarget>& targets)
+    {
+        auto& f = *this->form;
+        for (const bool connected : {true, false}) {
+            if (!connected) {
+                f.ConnectVrButton.click();
+                ASSERT_TRUE(this->pump([&] { return !f.Connected(); }));
+            }
+            for (const SaveTarget& target : targets) {
+                SCOPED_TRACE(target.what + (connected ? ", connected" : ", offline"));
+                makeSaveTarget(target);
+                const std::string holder = target.holder.empty() ? target.path : target.holder;
+                const std::string before = regularFile(holder) ? sharedtest::ReadText(holder) : std::string();
+                const bool link = std::filesystem::is_symlink(target.path);
+                boardconsole::ParameterItems old = items();
+                if (target.refusal.empty()) {
+                    ASSERT_EQ(boardconsole::LoadConfigurationFile(target.path, old, static_cast<int>(old.size())).Refusal,
+                              "");
+                }
+                this->simulator.clearLog();
+                const std::size_t from = f.ParametersMemo.Lines().size();
+                this->dialogs.queueFileName(target.path);
+                f.SaveButton.click();
+                if (!target.refusal.empty()) {
+                    EXPECT_FALSE(f.Transfer().ChainRunning());
+                    EXPECT_EQ(linesFrom(from), std::vector<std::string>{boardconsole::ConfigurationFileRefusal(
+                                                   target.path, target.refusal)});
+                    EXPECT_TRUE(this->simulator.log().empty()) << this->simulator.log().describe();
+                    EXPECT_EQ(std::filesystem::is_symlink(target.path), link);
+                    EXPECT_EQ(std::filesystem::is_fifo(target.path), target.path == pipe());
+                    if (regularFile(holder)) {
+                        EXPECT_EQ(sharedtest::ReadText(holder), before);
+                    }
+                    EXPECT_TRUE(pageGivenBack());
+                    continue;
+                }
+                ASSERT_TRUE(this->pump([&] { return !f.Transfer().ChainRunning(); }))
+                    << this->simulator.log().describe();
+                this->settle();
+                std::vector<std::string> expected{"Save Configuration To File: " + target.path};
+                if (connected)
+                    expected.insert(expected.begin(), "Read Configuration From Board...");
+                EXPECT_EQ(linesFrom(from), expected);
+                EXPECT_EQ(logged(), connected ? itemRequests(false, static_cast<std::size_t>(
+                                                                       f.Transfer().ActiveItemCount()))
+                                              : std::vector<TransferRequest>{});
+                EXPECT_TRUE(pageGivenBack());
+                EXPECT_EQ(std::filesystem::is_symlink(target.path), link);
+                const std::string after = sharedtest::ReadText(holder);
+                EXPECT_EQ(after.substr(0, target.marks.size() + 1), target.marks + "[");
+                // What was saved is what the file gives back, although it held other values.
+                const auto count = static_cast<std::size_t>(f.Transfer().ActiveItemCount());
+                boardconsole::ParameterItems loaded = items();
+                const boardconsole::ConfigurationFileRead read =
+                    boardconsole::LoadConfigurationFile(target.path, loaded, static_cast<int>(count));
+                ASSERT_EQ(read.Refusal, "");
+                const auto saved = ValuesOf(f.Transfer().BoardItems());
+                const auto back = ValuesOf(loaded);
+                EXPECT_EQ(std::vector(back.begin(), back.begin() + static_cast<std::ptrdiff_t>(count)),
+                          std::vector(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(count)));
+                // The first item, in the first section, which a second mark would hide.
+                ASSERT_FALSE(old.empty());
+                EXPECT_NE(old[0].Values, saved[0]);
+            }
+        }
+        EXPECT_TRUE(this->dialogs.messages().empty());
+    }
+    static bool regularFile(const std::string& path)
+    {
+        std::error_code error;
+        return std::filesystem::is_regular_file(path, error);
+    }
+
     std::vector<TransferRequest> logged() const
     {
         std::vector<TransferRequest> requests;

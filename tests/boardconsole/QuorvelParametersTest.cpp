@@ -1,11 +1,12 @@
 // The "Parameters" tab of the Quorvel window against the J7 board simulator over Modbus
-// TCP (127.0.0.150-157:502): Save, Load, Verify and Compare of whole parameter sets with
+// TCP (127.0.0.150-158:502): Save, Load, Verify and Compare of whole parameter sets with
 // the shipped definition files, and the ways a transfer can be cut short.
 
 #include "QuorvelParametersSupport.h"
 #include "QuorvelSimSupport.h"
 
 #include "boardconsole/ParameterFiles.h"
+#include "tests/platform_core/PipeGuard.h"
 
 #include <functional>
 #include <tuple>
@@ -215,4 +216,11 @@ TEST_F(QuorvelParameters, FilesThatAreNotASetOfThisBoardAreRefusedBeforeAnything
                      "Missing in the file, read as 0: [TemperatureCorrection] TCorValue, TCorStart, TCorStop"});
 
     expectHostileFiles(files, file("sample.cnf"));
+}
+
+TEST_F(QuorvelParameters, SaveRefusesWhatLoadWouldRefuseAndWritesThroughLinksAndMarks)
+{
+    startWithBoard("127.0.0.158");
+    const coretest::PipeGuard guard({pipe()});
+    expectSaveTargets(saveTargets());
 }

@@ -338,8 +338,10 @@ TEST_F(TransferFixture, ConfigurationFileKeysForeignKeysAndMissingValues)
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
-// Text or not is judged as the ini reader sees the file (after a UTF-8 mark), and over
-// the whole of it, so that a file that passed is still accepted after a save rewrote it.
+// Text or not is judged as the ini reader sees the file (after its UTF-8 marks), and over
+// the whole of it, so that a file that passed is still accepted after a save rewrote it,
+// and loads what was saved. A file that Load refuses is never saved into: a set saved
+// there could not be loaded again.
 TEST_F(TransferFixture, ConfigurationFileIsJudgedAsTextOverItsWholeLengthAfterItsMark)
 {
     const std::string set = "[Fan]\nSpeed=1\nMode=2\n[Heating]\nStage0=1\nStage1=2\nStage2=3\n[Cooling]\nPair0=4\n";
@@ -353,6 +355,7 @@ TEST_F(TransferFixture, ConfigurationFileIsJudgedAsTextOverItsWholeLengthAfterIt
     const Case cases[] = {
         {"a set", set, ""},
         {"a set with a mark", "\xEF\xBB\xBF" + set, ""},
+        {"a set with two marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + set, ""},
         {"a long set", set + padding + "[Cooling]\nPair1=5\n", ""},
         {"a UTF-16 mark after the UTF-8 one", "\xEF\xBB\xBF\xFE\xFF" + set, "not text, UTF-16 (save it as UTF-8)"},
         {"a control character after the mark", "\xEF\xBB\xBF\x1B" + set, "not text, byte 3 is a control character"},
@@ -366,13 +369,22 @@ TEST_F(TransferFixture, ConfigurationFileIsJudgedAsTextOverItsWholeLengthAfterIt
         TransferPage& p = MakePage();
         const bool read = p.Transfer.LoadConfigurationFile(File("judged.cnf"));
         EXPECT_EQ(read, c.reason.empty());
+        const std::string refusal = "Configuration file " + File("judged.cnf") + " refused: " + c.reason;
         if (!read) {
-            EXPECT_EQ(p.Memo().back(), "Configuration file " + File("judged.cnf") + " refused: " + c.reason);
+            EXPECT_EQ(p.Memo().back(), refusal);
+            EXPECT_FALSE(p.Transfer.SaveConfigurationFile(File("judged.cnf")));
+            EXPECT_EQ(p.Memo()[p.Memo().size() - 2], refusal);
+            EXPECT_EQ(ReadText(dir / "judged.cnf"), c.text);
             continue;
         }
-        // Saved and loaded again: still a set of this board.
+        // Saved and loaded again: still a set of this board, and the set that was saved.
+        for (auto& item : p.Transfer.BoardItems())
+            for (std::int16_t& v : item.Values)
+                v = static_cast<std::int16_t>(100 + item.FirstRegister);
         ASSERT_TRUE(p.Transfer.SaveConfigurationFile(File("judged.cnf")));
         EXPECT_TRUE(p.Transfer.LoadConfigurationFile(File("judged.cnf")));
+        for (std::size_t i = 0; i < p.Transfer.FileItems().size(); ++i)
+            EXPECT_EQ(p.Transfer.FileItems()[i].Values, p.Transfer.BoardItems()[i].Values) << "item " << i;
     }
 }
 

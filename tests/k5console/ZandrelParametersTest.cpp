@@ -1,5 +1,5 @@
 // The "Parameters" page of the Zandrel window against the K5 simulator over Modbus TCP
-// (127.0.0.179-189, 197, 198:502): Save, Load, Verify and Compare with the shipped definition
+// (127.0.0.179-189, 197-199:502): Save, Load, Verify and Compare with the shipped definition
 // file, the base set of 132 items and the extended set of 140 by firmware and by file,
 // a write the controller refuses, and a link that goes down during a transfer.
 
@@ -7,6 +7,7 @@
 #include "ZandrelTestSupport.h"
 
 #include "boardconsole/ParameterFiles.h"
+#include "tests/platform_core/PipeGuard.h"
 
 #include <functional>
 #include <tuple>
@@ -327,4 +328,11 @@ TEST_F(ZandrelParameters, ASetWithAnotherAddressMovesTheControllerLastAndTheCons
     // The program ini keeps the new unit.
     f.closeBox();
     EXPECT_NE(readIni().find("Address=5"), std::string::npos) << readIni();
+}
+
+TEST_F(ZandrelParameters, SaveRefusesWhatLoadWouldRefuseAndWritesThroughLinksAndMarks)
+{
+    connectTo("127.0.0.199");
+    const coretest::PipeGuard guard({pipe()});
+    expectSaveTargets(saveTargets());
 }
