@@ -26,7 +26,7 @@
 #                            sim        nothing of ours but sim/: a test's peer is built on
 #                                       libmodbus, never on our client code or the programs
 #   boardconsole/tools/, converter/tools/, packaging/
-#                            tool       build-time tools (pictures, icons): nothing of ours
+#                            tool       the tools that draw pictures and icons: nothing of ours
 #   boardconsole/UQuorvel*, UChart.*, LiveBlock.*, main.cpp
 #                            quorvel    the Quorvel console's own files
 #   boardconsole/ (the rest) shared     the half both consoles share
@@ -109,7 +109,7 @@ function rule(from, to) {
     if (from == "qt") return "platform/qt includes only platform/core and platform/controls"
     if (from == "comm") return "comm/ includes only platform/core"
     if (from == "sim") return "sim/ includes nothing of ours outside sim/"
-    if (from == "tool") return "a build tool includes nothing of ours"
+    if (from == "tool") return "a tool that draws pictures includes nothing of ours"
     if (to == "qt") return "only a program'"'"'s main.cpp includes the Qt view (platform/qt)"
     if (from == "shared")
         return "the shared half of boardconsole/ includes only platform/core, platform/controls and comm/"

@@ -42,7 +42,7 @@ k5console/UZandrel.h          | "converter/VexoRegisters.h"     | k5console/UZan
 k5console/UZandrelPoll.cpp    | "boardconsole/UQuorvel.h"       | k5console/UZandrelPoll.cpp:2: #include "boardconsole/UQuorvel.h": k5console/ takes the shared half of boardconsole/, never
 boardconsole/ConsoleForm.h    | "boardconsole/LiveBlock.h"      | boardconsole/ConsoleForm.h:2: #include "boardconsole/LiveBlock.h": the shared half of boardconsole/ includes only
 converter/UPellixInfo.cpp     | "platform/qt/QtView.h"          | converter/UPellixInfo.cpp:2: #include "platform/qt/QtView.h": only a program's main.cpp includes the Qt view
-boardconsole/tools/make_splash.cpp | "platform/core/Jpeg.h"     | boardconsole/tools/make_splash.cpp:2: #include "platform/core/Jpeg.h": a build tool includes nothing of ours
+boardconsole/tools/make_splash.cpp | "platform/core/Jpeg.h"     | boardconsole/tools/make_splash.cpp:2: #include "platform/core/Jpeg.h": a tool that draws pictures includes nothing of ours
 widgets/Panel.cpp             | <vector>                        | widgets/Panel.cpp: belongs to no layer
 converter/main.cpp            | <QApplication>                  | pass
 k5console/UZandrelPoll.cpp    | "boardconsole/WeekSchedule.h"   | pass
