@@ -28,4 +28,5 @@ fi
 # sudo hands apt-get a clean environment, so DEBIAN_FRONTEND goes through env: without it
 # a package's configuration may stop to ask a question, with nobody there to answer.
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update
+# shellcheck disable=SC2086   # one word per package
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
