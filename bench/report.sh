@@ -5,13 +5,34 @@
 # callback, the full firmware download on the paced line, the load of the K5 parameter
 # set from 1 MB and 10 MB configuration files, and the idle cost and peak memory of the
 # three programs. Prints the raw output of each run, then the figures as
-# a table. Takes about 15 minutes; needs root for the network namespace in which the
-# TCP benchmark serves port 502.
+# a table. Takes about 15 minutes.
+#
+# Needs, besides the build's packages (tools/install-deps.sh installs all of these):
+#   root         the TCP benchmark runs in a network namespace of its own (unshare -n),
+#                where it serves port 502: making the namespace and opening a port
+#                below 1024 both take root;
+#   iproute2     ip, to bring up the loopback device inside that namespace;
+#   procps       free and uptime, for the machine and its load in the report;
+#   python3      bench/summarise.py, which turns the raw results into the tables.
+# They are checked before the build, so a missing one costs no build time.
 #
 #   bash bench/report.sh [idle-seconds]      (default 60 per state)
 #
 # Raw results are kept in build-bench/report-<UTC time>/.
 set -euo pipefail
+if [ "$(id -u)" != 0 ]; then
+  echo "report.sh: run it as root: the TCP benchmark serves port 502 in a network namespace of its own (unshare -n)," >&2
+  echo "  and both take root" >&2
+  exit 1
+fi
+missing=""
+for need in ip:iproute2 free:procps uptime:procps python3:python3; do
+  command -v "${need%%:*}" >/dev/null || missing="$missing ${need%%:*} (package ${need#*:})"
+done
+if [ -n "$missing" ]; then
+  echo "report.sh: missing:$missing; bash tools/install-deps.sh installs them" >&2
+  exit 1
+fi
 IDLE_SECONDS=${1:-60}
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)

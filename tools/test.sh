@@ -1,11 +1,26 @@
 #!/bin/bash
-# Installs what is missing, builds everything twice (plain, and with AddressSanitizer +
-# UndefinedBehaviorSanitizer) and runs every test in both builds; builds everything once
-# more as users and benchmarks build it (Release, -O3), installs that build and builds its
-# Debian package to check both, runs the serial port's tests under ThreadSanitizer and
-# runs each fuzz target for a bounded time.
+# What CI runs, in this order: installs what is missing (tools/install-deps.sh); builds
+# everything (RelWithDebInfo) and runs every test; builds everything once more as users
+# and benchmarks build it (Release, -O3), installs that build and builds its Debian
+# package to check both (tools/install-check.sh); builds everything with
+# AddressSanitizer + UndefinedBehaviorSanitizer and runs every test again; runs the
+# serial port's tests under ThreadSanitizer; runs each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The integration tests serve Modbus TCP on port 502 of 127.0.0.x. A user who may not
+# open that port would otherwise learn it only from a page of failed tests after the
+# whole build, so say it before anything is installed or built.
+if [ "$(id -u)" != 0 ]; then
+  port_start=$(cat /proc/sys/net/ipv4/ip_unprivileged_port_start 2>/dev/null || echo 1024)
+  if [ "$port_start" -gt 502 ]; then
+    echo "test.sh: the integration tests serve Modbus TCP on port 502, which this user may not open" >&2
+    echo "  (net.ipv4.ip_unprivileged_port_start is $port_start). Run the tests as root, or lower the" >&2
+    echo "  privileged port range first: sudo sysctl net.ipv4.ip_unprivileged_port_start=502" >&2
+    exit 1
+  fi
+fi
+
 bash tools/install-deps.sh
 JOBS=$(nproc)
 export QT_QPA_PLATFORM=offscreen
