@@ -3,7 +3,6 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Numbers.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,10 +118,6 @@ std::optional<std::int32_t> RequiredInteger(const platform::IniFile& ini, const 
     return value;
 }
 
-} // namespace
-
-namespace {
-
 // What a file to be read as ini text is, and why it cannot be read when it cannot.
 enum class TextKind { Text, Empty, Unreadable, NotText };
 struct TextJudgement {
@@ -143,20 +138,11 @@ TextJudgement JudgeText(const std::string& path)
     const auto unreadable = [](std::string why) {
         return TextJudgement{TextKind::Unreadable, "cannot be read (" + why + ")"};
     };
-    // Only a plain file is read. A pipe would wait for a writer, a device may never end
-    // (and opening a serial port may already act on it): they are judged before they
-    // are opened, and again once open without waiting, in case the path changed between.
-    struct stat st {};
-    const auto notAFile = [&] { return unreadable(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a file"); };
-    if (::stat(path.c_str(), &st) != 0)
-        return unreadable(std::strerror(errno));
-    if (!S_ISREG(st.st_mode))
-        return notAFile();
-    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-    if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
-        return unreadable(std::strerror(errno));
-    if (!S_ISREG(st.st_mode))
-        return notAFile();
+    // Only a plain file is read, and never in a way that waits for a pipe's writer.
+    std::string why;
+    const Descriptor file{platform::openPlainFile(path, &why)};
+    if (file.fd < 0)
+        return unreadable(why);
     std::string chunk(TextChunkBytes, '\0');
     const std::optional<std::size_t> got = ReadChunk(file.fd, chunk);
     if (!got)

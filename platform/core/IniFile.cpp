@@ -86,30 +86,12 @@ std::string notAFile(mode_t mode) { return S_ISDIR(mode) ? std::strerror(EISDIR)
 // The whole file, or nullopt with the reason in `reason`. A missing file is an empty one
 // (`missing` set).
 std::optional<std::string> readWholeFile(const std::string& path, bool& missing, std::string& reason) {
-    missing = false;
-    // Judged before it is opened: opening a pipe waits for a writer, and opening a device
-    // (a serial port) may already act on it.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        missing = errno == ENOENT || errno == ENOTDIR;
-        reason = std::strerror(errno);
-        return std::nullopt;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        reason = notAFile(st.st_mode);
-        return std::nullopt;
-    }
-    // Without waiting, and judged again once open: the path may have been swapped for a
-    // pipe in between.
     Descriptor f;
-    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (f.fd < 0 || ::fstat(f.fd, &st) != 0) {
-        missing = f.fd < 0 && (errno == ENOENT || errno == ENOTDIR);
+    f.fd = openPlainFile(path, &reason, &missing);
+    struct stat st {};
+    if (f.fd < 0) return std::nullopt;
+    if (::fstat(f.fd, &st) != 0) {
         reason = std::strerror(errno);
-        return std::nullopt;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        reason = notAFile(st.st_mode);
         return std::nullopt;
     }
     std::string text;
@@ -137,6 +119,26 @@ std::string folderOf(const std::string& path) {
 }
 
 } // namespace
+
+int openPlainFile(const std::string& path, std::string* reason, bool* missing) {
+    if (missing) *missing = false;
+    const auto fail = [&](std::string why, bool nothingThere) {
+        if (reason) *reason = std::move(why);
+        if (missing) *missing = nothingThere;
+        return -1;
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return fail(std::strerror(errno), errno == ENOENT || errno == ENOTDIR);
+    if (!S_ISREG(st.st_mode)) return fail(notAFile(st.st_mode), false);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return fail(std::strerror(errno), errno == ENOENT || errno == ENOTDIR);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::string why = S_ISREG(st.st_mode) ? std::strerror(errno) : notAFile(st.st_mode);
+        ::close(fd);
+        return fail(std::move(why), false);
+    }
+    return fd;
+}
 
 std::string writeTarget(const std::string& path, std::string* reason) {
     // A link stays a link: the file it points to is replaced, in that file's folder

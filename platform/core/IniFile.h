@@ -122,6 +122,14 @@ private:
     Contents FBackup;         // the copy as it was before the writes not yet on disk
 };
 
+// Opens `path` for reading when it is a plain file, in a way that never waits: what is at
+// the path is judged before it is opened (opening a pipe waits for a writer, opening a
+// serial port may already act on it) and again once it is open without waiting, in case
+// it changed between. Returns the descriptor, which the caller closes, or -1 with the
+// reason in *reason ("not a file" for a pipe, a socket or a device; the system's words
+// for a folder and anything else) and *missing set when nothing is at the path.
+int openPlainFile(const std::string& path, std::string* reason, bool* missing = nullptr);
+
 // The file that a write to `path` replaces: the path itself, or for a symbolic link the
 // file it points to (through every link on the way). Empty, with the reason in *reason,
 // for a link that points nowhere or cannot be followed.

@@ -320,25 +320,47 @@ protected:
         std::string refusal;   // the end of the memo line that refuses it, or "" when the set goes there
         std::string holder;    // the file that holds the set afterwards (a link's target)
         std::string marks;     // the UTF-8 byte-order marks that file starts with, before and after
+        std::function<void()> make;   // puts the target in place anew (the pipe is the caller's PipeGuard's)
     };
     // The places both consoles must stand, each made anew before every Save: files that
     // Load refuses as not text, links, a named pipe (made by the caller's PipeGuard at
-    // pipe()) and files with byte-order marks.
+    // pipe()) and files with byte-order marks. Each starts from oldSet().
     std::vector<SaveTarget> saveTargets()
     {
         const std::string sample = oldSet();
+        const std::size_t secondLine = sample.find('\n') + 1;
         const std::string mark = "\xEF\xBB\xBF";
         std::filesystem::create_directories(this->dir / "shared");
+        const std::string shared = (this->dir / "shared" / "site.cnf").string();
+        auto write = [](const std::string& path, const std::string& bytes) {
+            return [=] { std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes; };
+        };
+        auto link = [](const std::string& path, const std::string& to) {
+            return [=] {
+                std::filesystem::remove(path);
+                std::filesystem::create_symlink(to, path);
+            };
+        };
         return {
-            {"UTF-16", file("utf16.cnf"), "not text, UTF-16 (save it as UTF-8)", "", ""},
-            {"a NUL byte", file("nul.cnf"), "not text, it holds NUL bytes", "", ""},
+            {"UTF-16", file("utf16.cnf"), "not text, UTF-16 (save it as UTF-8)", "", "",
+             write(file("utf16.cnf"), Utf16(sample, true))},
+            {"a NUL byte", file("nul.cnf"), "not text, it holds NUL bytes", "", "",
+             write(file("nul.cnf"), sample + std::string("; padded\0\0\0\n", 13))},
             {"a control character", file("control.cnf"),
-             "not text, byte " + std::to_string(sample.find('\n') + 1) + " is a control character", "", ""},
-            {"a link to a set", file("site.cnf"), "", (this->dir / "shared" / "site.cnf").string(), ""},
-            {"a link that points nowhere", file("gone.cnf"), "the link to shared/gone.cnf points nowhere", "", ""},
-            {"a named pipe", pipe(), "cannot be read (not a file)", "", ""},
-            {"a set with a byte-order mark", file("mark.cnf"), "", file("mark.cnf"), mark},
-            {"a set with two byte-order marks", file("marks.cnf"), "", file("marks.cnf"), mark + mark},
+             "not text, byte " + std::to_string(secondLine) + " is a control character", "", "",
+             write(file("control.cnf"), sample.substr(0, secondLine) + "\x1B" + sample.substr(secondLine))},
+            {"a link to a set", file("site.cnf"), "", shared, "",
+             [putSet = write(shared, sample), putLink = link(file("site.cnf"), "shared/site.cnf")] {
+                 putSet();
+                 putLink();
+             }},
+            {"a link that points nowhere", file("gone.cnf"), "the link to shared/gone.cnf points nowhere", "", "",
+             link(file("gone.cnf"), "shared/gone.cnf")},
+            {"a named pipe", pipe(), "cannot be read (not a file)", "", "", [] {}},
+            {"a set with a byte-order mark", file("mark.cnf"), "", file("mark.cnf"), mark,
+             write(file("mark.cnf"), mark + sample)},
+            {"a set with two byte-order marks", file("marks.cnf"), "", file("marks.cnf"), mark + mark,
+             write(file("marks.cnf"), mark + mark + sample)},
         };
     }
     std::string pipe() const { return file("pipe.cnf"); }
@@ -356,31 +378,6 @@ protected:
             << error;
         return sharedtest::ReadText(file("old.cnf"));
     }
-    // Puts the target as its case wants it.
-    void makeSaveTarget(const SaveTarget& target)
-    {
-        const std::string sample = oldSet();
-        auto write = [](const std::string& path, const std::string& bytes) {
-            std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-        };
-        auto relink = [](const std::string& link, const std::string& to) {
-            std::filesystem::remove(link);
-            std::filesystem::create_symlink(to, link);
-        };
-        if (target.what == "UTF-16")
-            write(target.path, Utf16(sample, true));
-        else if (target.what == "a NUL byte")
-            write(target.path, sample + std::string("; padded\0\0\0\n", 13));
-        else if (target.what == "a control character")
-            write(target.path, sample.substr(0, sample.find('\n') + 1) + "\x1B" + sample.substr(sample.find('\n') + 1));
-        else if (target.what == "a link to a set") {
-            write(target.holder, sample);
-            relink(target.path, "shared/site.cnf");
-        } else if (target.what == "a link that points nowhere")
-            relink(target.path, "shared/gone.cnf");
-        else if (!target.marks.empty())
-            write(target.path, target.marks + sample);
-    }
     // Each target through Save while connected, then offline. A refused target gets one
     // line that names it and says why, before anything is read from the board; it stays
     // byte for byte (a link a link, a pipe a pipe) and the page is given back. A target
@@ -396,7 +393,7 @@ protected:
             }
             for (const SaveTarget& target : targets) {
                 SCOPED_TRACE(target.what + (connected ? ", connected" : ", offline"));
-                makeSaveTarget(target);
+                target.make();
                 const std::string holder = target.holder.empty() ? target.path : target.holder;
                 const std::string before = regularFile(holder) ? sharedtest::ReadText(holder) : std::string();
                 const bool link = std::filesystem::is_symlink(target.path);
