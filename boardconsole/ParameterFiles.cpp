@@ -1,5 +1,6 @@
 #include "boardconsole/ParameterFiles.h"
 
+#include "platform/core/Files.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Numbers.h"
 
@@ -138,9 +139,10 @@ TextJudgement JudgeText(const std::string& path)
     const auto unreadable = [](std::string why) {
         return TextJudgement{TextKind::Unreadable, "cannot be read (" + why + ")"};
     };
-    // Only a plain file is read, and never in a way that waits for a pipe's writer.
+    // Only a plain file is read, never in a way that waits for a pipe's writer, and only
+    // one that the ini reader reads: one within its bound.
     std::string why;
-    const Descriptor file{platform::openPlainFile(path, &why)};
+    const Descriptor file{platform::openPlainFile(path, platform::IniFileMaxBytes, &why)};
     if (file.fd < 0)
         return unreadable(why);
     std::string chunk(TextChunkBytes, '\0');

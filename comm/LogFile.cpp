@@ -1,13 +1,12 @@
 #include "comm/LogFile.h"
 
 #include "comm/ModbusHelpers.h"
+#include "platform/core/Files.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,15 +68,12 @@ void DailyLogFile::append(const std::string& folder, int existDays, const std::s
     const std::string stamp = FormatDateTime(WallNow());  // "yyyy-mm-dd hh:nn:ss.zzz "
     const std::string name = FileNameFor(folder, stamp.substr(0, 10));
 
+    // Only a plain file, never opened in a way that waits: a pipe, a socket, a device or
+    // a folder at today's name is skipped like a file that cannot be opened, since the
+    // line is written on the window's thread. A file made here by root in another user's
+    // folder is that user's, who will run the program without root afterwards.
     bool created = false;
-    int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            created = true;
-        else if (errno == EEXIST)  // another client created it just now
-            fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    }
+    const int fd = platform::openPlainFileToAppend(name, 0644, &created);
     if (created)
         deleteOld(folder, existDays);
     if (fd < 0)

@@ -14,7 +14,9 @@ public:
     // folder: empty means the program folder. A missing trailing '/' is added.
     static std::string FileNameFor(const std::string& folder, const std::string& date);
     // Appends one line; creates the file (and then runs deleteOld) when it does not
-    // exist yet. A file that cannot be opened or created is skipped silently.
+    // exist yet. A file that cannot be opened or created is skipped silently, and so is
+    // anything at the name that is not a plain file (a pipe, a socket, a device, a
+    // folder), which is never opened in a way that could wait.
     static void append(const std::string& folder, int existDays, const std::string& text);
     // Deletes daily log files in folder whose last modification lies more than
     // existDays whole calendar days before today (below 0 counts as 0); today's file

@@ -1,11 +1,11 @@
 #include "converter/IntelHex.h"
 
-#include <sys/stat.h>
+#include "platform/core/Files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 namespace pellix {
 
@@ -14,7 +14,7 @@ namespace {
 // A firmware file for 192 KiB written with one data byte per record is about 2.5 MB;
 // anything far beyond that is not a firmware file, and reading it whole would only
 // cost memory.
-constexpr std::uintmax_t MaxHexFileSize = 64u * 1024u * 1024u;
+constexpr std::uint64_t MaxHexFileSize = 64u * 1024u * 1024u;
 
 int HexDigit(char c)
 {
@@ -37,23 +37,15 @@ int HexByteAt(const std::string& text, std::size_t pos)
     return hi * 16 + lo;
 }
 
+// Only a plain file, never waited on: a folder (empty file name), a device or a pipe is
+// no firmware, and neither is a file over the bound.
 bool ReadWholeFile(const std::string& path, std::string& text)
 {
-    struct stat st {};
-    // Only a regular file: a folder (empty file name), a device or a pipe is no firmware.
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    std::optional<std::string> whole = platform::readPlainFile(path, MaxHexFileSize, nullptr);
+    if (!whole)
         return false;
-    if (static_cast<std::uintmax_t>(st.st_size) > MaxHexFileSize)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad())
-        return false;
-    text = buffer.str();
-    return text.size() <= MaxHexFileSize;
+    text = std::move(*whole);
+    return true;
 }
 
 } // namespace

@@ -2,14 +2,9 @@
 
 #include "platform/core/Numbers.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -73,102 +68,27 @@ std::string failure(const char* what, const std::string& path, const std::string
     return std::string(what) + " " + path + ": " + reason;
 }
 
-// Closes the descriptor on every way out.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() { if (fd >= 0) ::close(fd); }
-};
-
-// Why a path that exists is no file to read or replace: a folder, or a pipe, a socket
-// or a device, each of which may never end or may wait for a peer that never comes.
-std::string notAFile(mode_t mode) { return S_ISDIR(mode) ? std::strerror(EISDIR) : "not a file"; }
-
-// The whole file, or nullopt with the reason in `reason`. A missing file is an empty one
-// (`missing` set).
-std::optional<std::string> readWholeFile(const std::string& path, bool& missing, std::string& reason) {
-    Descriptor f;
-    f.fd = openPlainFile(path, &reason, &missing);
-    struct stat st {};
-    if (f.fd < 0) return std::nullopt;
-    if (::fstat(f.fd, &st) != 0) {
-        reason = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::string text;
-    text.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    for (;;) {
-        if (done == text.size()) text.resize(text.size() + 4096);   // the file grew meanwhile
-        ssize_t n = ::read(f.fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            reason = std::strerror(errno);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    text.resize(done);
-    return text;
-}
-
-std::string folderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 } // namespace
-
-int openPlainFile(const std::string& path, std::string* reason, bool* missing) {
-    if (missing) *missing = false;
-    const auto fail = [&](std::string why, bool nothingThere) {
-        if (reason) *reason = std::move(why);
-        if (missing) *missing = nothingThere;
-        return -1;
-    };
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return fail(std::strerror(errno), errno == ENOENT || errno == ENOTDIR);
-    if (!S_ISREG(st.st_mode)) return fail(notAFile(st.st_mode), false);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return fail(std::strerror(errno), errno == ENOENT || errno == ENOTDIR);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::string why = S_ISREG(st.st_mode) ? std::strerror(errno) : notAFile(st.st_mode);
-        ::close(fd);
-        return fail(std::move(why), false);
-    }
-    return fd;
-}
-
-std::string writeTarget(const std::string& path, std::string* reason) {
-    // A link stays a link: the file it points to is replaced, in that file's folder
-    // (where it points now, not when it was read). A link that points nowhere is refused
-    // rather than turned into a file of its own, which the link's owner would never see.
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-    if (real) return real.get();
-    const int err = errno;
-    if (reason) {
-        std::string to(4096, '\0');
-        const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
-        to.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-        *reason = err == ENOENT ? "the link to " + to + " points nowhere" : std::strerror(err);
-    }
-    return {};
-}
-
-FileReplaceCalls& fileReplaceCalls() {
-    static FileReplaceCalls calls{::mkstemp, ::write, ::fsync, ::rename};
-    return calls;
-}
 
 IniFile::IniFile(std::string path) : FPath(std::move(path)) { load(); }
 
 void IniFile::load() {
+    try {
+        parse();
+    } catch (const std::bad_alloc&) {
+        // Within the bound a file cannot take that much, but a machine short of memory
+        // may still refuse it: the file then reads as one that could not be read.
+        FContents = Contents{};
+        FContents.sections.assign(1, Section{});
+        FReadError = std::strerror(ENOMEM);
+        FLastError = failure("cannot read", FPath, FReadError);
+    }
+}
+
+void IniFile::parse() {
     bool missing = false;
     std::string reason;
-    std::optional<std::string> text = readWholeFile(FPath, missing, reason);
+    std::optional<std::string> text = readPlainFile(FPath, IniFileMaxBytes, &reason, &missing);
     if (!text) {
         if (!missing) {
             FReadError = reason;
@@ -261,36 +181,6 @@ bool IniFile::save() {
         FLastError = failure("cannot write", FPath, FReadError);
         return false;
     }
-    std::string reason;
-    const std::string target = writeTarget(FPath, &reason);
-    if (target.empty()) {
-        FLastError = failure("cannot write", FPath, reason);
-        return false;
-    }
-    struct stat st {};
-    mode_t mode = 0;
-    if (::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            FLastError = failure("cannot write", FPath, notAFile(st.st_mode));
-            return false;
-        }
-        // A file without any write bit is read-only for everyone, root included, whom
-        // the bits themselves do not stop.
-        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-            FLastError = failure("cannot write", FPath, "the file is read-only");
-            return false;
-        }
-        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-            FLastError = failure("cannot write", FPath, std::strerror(errno));
-            return false;
-        }
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-
     std::string text;
     const char* eol = FContents.crlf ? "\r\n" : "\n";
     std::size_t size = 0;
@@ -305,42 +195,11 @@ bool IniFile::save() {
         for (const Line& l : s.lines) (text += l.text) += eol;
     }
 
-    const FileReplaceCalls& calls = fileReplaceCalls();
-    std::string name = target + ".XXXXXX";
-    Descriptor f;
-    f.fd = calls.MakeTemporary(name.data());
-    if (f.fd < 0) {
-        FLastError = failure("cannot write", FPath, std::strerror(errno));
+    std::string reason;
+    if (!replaceFile(FPath, text, &reason)) {
+        FLastError = failure("cannot write", FPath, reason);
         return false;
     }
-    (void)::fchmod(f.fd, mode);   // best effort: the content matters more than the mode
-    int err = 0;
-    std::size_t done = 0;
-    while (err == 0 && done < text.size()) {
-        ssize_t n = calls.Write(f.fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) err = n < 0 ? errno : ENOSPC;
-        else done += static_cast<std::size_t>(n);
-    }
-    // On the disk before it takes the old file's name: a power cut after the rename
-    // must find the new content, not an empty file.
-    if (err == 0 && calls.Sync(f.fd) != 0) err = errno;
-    if (err == 0) {
-        int fd = f.fd;
-        f.fd = -1;
-        if (::close(fd) != 0) err = errno;
-    }
-    if (err == 0 && calls.Rename(name.c_str(), target.c_str()) != 0) err = errno;
-    if (err != 0) {
-        ::unlink(name.c_str());
-        FLastError = failure("cannot write", FPath, std::strerror(err));
-        return false;
-    }
-    // The rename itself reaches the disk with the folder. Best effort: the new file is in
-    // place either way, and some file systems cannot flush a folder.
-    Descriptor folder;
-    folder.fd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder.fd >= 0) (void)calls.Sync(folder.fd);
     FLastError.clear();
     return true;
 }

@@ -12,20 +12,23 @@
 // A missing file reads as empty (every Read* gives its default). A file that exists but
 // cannot be read also reads as empty, leaves lastError() set, and is never written over;
 // so does anything at the path that is not a file (a folder, a pipe, a socket, a device),
-// which is never opened in a way that could wait.
+// which is never opened in a way that could wait, and a file over IniFileMaxBytes, which
+// is judged by its size and not read at all.
 //
 // Each Write* writes the whole file at once (write-through); between beginUpdate() and
 // endUpdate() writes only change the copy and endUpdate() writes the file once. A file
 // is replaced through a temporary file in the same folder, flushed to the disk before
 // it is renamed over the old one, and the folder flushed after, so a crash, a power cut
 // or a full disk never leaves half a file (the file's permissions and line endings are
-// kept). Through a symbolic link, the file it points to is replaced, in its own folder,
-// and the link stays; a link that points nowhere is refused rather than replaced by a
-// file of its own. A file without any write permission, or one the user may not write,
-// is not replaced. A failed write returns false with lastError() set, leaves no
+// kept, and so are its owner and group). Through a symbolic link, the file it points to
+// is replaced, in its own folder, and the link stays; a link that points nowhere, or one
+// that the kernel would not follow (another user's, in a shared sticky folder), is
+// refused rather than followed or replaced by a file of its own. A file without any
+// write permission, or one the user may not write, is not replaced (platform/core/Files.h
+// holds these rules). A failed write returns false with lastError() set, leaves no
 // temporary file and leaves both the old file and the object's copy as they were.
 
-#include <sys/types.h>
+#include "platform/core/Files.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +39,11 @@
 #include <vector>
 
 namespace platform {
+
+// The largest file read as a settings file or a parameter set. Settings files hold a few
+// kilobytes and a parameter set with years of notes some megabytes; anything larger is a
+// wrong file in its place, read as one that cannot be read rather than into memory.
+inline constexpr std::uint64_t IniFileMaxBytes = std::uint64_t{16} << 20;
 
 class IniFile {
 public:
@@ -74,7 +82,8 @@ public:
     bool updating() const { return FUpdating; }
 
     // Text of the last failure ("cannot write <path>: <reason>", or "cannot read
-    // <path>: <reason>" after a file that could not be read), empty after success.
+    // <path>: <reason>" after a file that could not be read, e.g. "cannot read <path>:
+    // too large, <size> bytes; at most <IniFileMaxBytes> are read"), empty after success.
     const std::string& lastError() const { return FLastError; }
 
 private:
@@ -106,6 +115,7 @@ private:
     };
 
     void load();
+    void parse();   // load() without its guard against a failed allocation
     static void indexSections(Contents& contents);
     const Section* findSection(const std::string& section) const;
     // Index in the section's lines of the key's first occurrence, or npos.
@@ -121,29 +131,5 @@ private:
     Contents FContents;
     Contents FBackup;         // the copy as it was before the writes not yet on disk
 };
-
-// Opens `path` for reading when it is a plain file, in a way that never waits: what is at
-// the path is judged before it is opened (opening a pipe waits for a writer, opening a
-// serial port may already act on it) and again once it is open without waiting, in case
-// it changed between. Returns the descriptor, which the caller closes, or -1 with the
-// reason in *reason ("not a file" for a pipe, a socket or a device; the system's words
-// for a folder and anything else) and *missing set when nothing is at the path.
-int openPlainFile(const std::string& path, std::string* reason, bool* missing = nullptr);
-
-// The file that a write to `path` replaces: the path itself, or for a symbolic link the
-// file it points to (through every link on the way). Empty, with the reason in *reason,
-// for a link that points nowhere or cannot be followed.
-std::string writeTarget(const std::string& path, std::string* reason);
-
-// The system calls with which a file is replaced. A test swaps one for a stand-in that
-// fails as a full disk or a folder without write permission would, and puts the real
-// one back afterwards.
-struct FileReplaceCalls {
-    int (*MakeTemporary)(char* pathTemplate);
-    ssize_t (*Write)(int fd, const void* data, std::size_t size);
-    int (*Sync)(int fd);
-    int (*Rename)(const char* from, const char* to);
-};
-FileReplaceCalls& fileReplaceCalls();
 
 } // namespace platform

@@ -1,10 +1,11 @@
 #include "platform/core/Jpeg.h"
 
+#include "platform/core/Files.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include <jpeglib.h>
 
@@ -104,14 +105,14 @@ bool decodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out, std::s
 }
 
 bool loadJpegFile(const std::string& path, Picture& out, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string reason;
+    const std::optional<std::string> bytes = readPlainFile(path, JpegFileMaxBytes, &reason);
+    if (!bytes) {
         out = Picture{};
-        if (error) *error = "cannot open " + path;
+        if (error) *error = "cannot open " + path + ": " + reason;
         return false;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decodeJpeg(bytes.data(), bytes.size(), out, error);
+    return decodeJpeg(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), out, error);
 }
 
 } // namespace platform

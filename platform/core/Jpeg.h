@@ -18,6 +18,11 @@ struct Picture {
 
 // Returns false and sets error (if given) when the data cannot be decoded.
 bool decodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out, std::string* error = nullptr);
+// The largest picture file read: a splash or an information picture takes some hundred
+// kilobytes, and a JPEG of the largest picture decoded (20000 x 20000) rarely more.
+inline constexpr std::uint64_t JpegFileMaxBytes = std::uint64_t{64} << 20;
+// Decodes a plain file of at most JpegFileMaxBytes ("cannot open <path>: <reason>"
+// otherwise); a pipe or a device at the path is refused without waiting on it.
 bool loadJpegFile(const std::string& path, Picture& out, std::string* error = nullptr);
 
 } // namespace platform

@@ -1,5 +1,8 @@
 #include "platform/core/Paths.h"
 
+#include "platform/core/Files.h"
+
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,13 +56,23 @@ std::string homeFolder() {
     return {};
 }
 
-// Like mkdir -p, each missing folder with mode 0700 as a configuration folder wants.
+// Like mkdir -p, each missing folder with mode 0700 as a configuration folder wants. A
+// folder that root makes in another user's folder (a home folder kept under sudo) is
+// that user's, as the files made in it will be.
 void createFolders(const std::string& folder) {
     const std::string path = withoutTrailingSlash(folder);
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
         struct stat st {};
-        if (::mkdir(part.c_str(), 0700) != 0 && !(::stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return;
+        if (::mkdir(part.c_str(), 0700) == 0) {
+            const int fd = ::open(part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                giveToFolderOwner(fd, folderOf(part));
+                ::close(fd);
+            }
+        } else if (!(::stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+            return;
+        }
         if (slash == std::string::npos) return;
     }
 }

@@ -1,10 +1,12 @@
 // Ini files with Windows profile semantics, written atomically.
 #include "platform/core/IniFile.h"
 #include "tests/platform_core/FailingDisk.h"
+#include "tests/platform_core/FileOwners.h"
 #include "tests/platform_core/PipeGuard.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -440,6 +442,202 @@ TEST_F(IniFileTest, ReplacingAFileKeepsItsPermissions) {
     IniFile ini(path);
     ASSERT_TRUE(ini.WriteInteger("A", "B", 2));
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A program run as root (sudo, for a serial adapter the user may not open yet) leaves
+// every file it writes to the one it belongs to: a replaced file keeps owner, group and
+// mode, through a link too, and a new file in another user's folder is that user's. In
+// root's own folders nothing changes, and a user who may not give the file its group
+// still gets the file written.
+TEST_F(IniFileTest, WrittenFilesStayTheirOwners) {
+    if (!coretest::CanGiveFiles()) GTEST_SKIP() << coretest::NeedsRoot;
+    using coretest::GiveTo;
+    using coretest::Owner;
+    const Owner root{0, 0};
+    const Owner engineer{coretest::EngineerUser, coretest::EngineerGroup};
+    const Owner nobody{65534, 0};   // OrdinaryUser's user, with root's group still its own
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const fs::perms fresh = static_cast<fs::perms>(0666 & ~mask);
+    const auto put = [](const fs::path& file, Owner owner, fs::perms mode) {
+        std::ofstream(file, std::ios::binary) << "[A]\nB=1\n";
+        GiveTo(file.string(), owner);
+        fs::permissions(file, mode);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string written;   // the path the program writes
+        std::string holder;    // the file that holds the write afterwards
+        Owner owner;
+        fs::perms mode;
+        bool asUser = false;
+    };
+    const fs::path home = dir / "home";
+    const fs::path shared = dir / "shared";
+    const std::vector<Case> cases = {
+        {"a file of the engineer's replaced by root", [&] { put(home / "Quorvel.ini", engineer, fs::perms(0640)); },
+         (home / "Quorvel.ini").string(), (home / "Quorvel.ini").string(), engineer, fs::perms(0640)},
+        {"a new file in the engineer's folder", [&] { GiveTo(home.string(), engineer); },
+         (home / "Quorvel.ini").string(), (home / "Quorvel.ini").string(), engineer, fresh},
+        {"a new file in root's folder", [] {}, (home / "Quorvel.ini").string(), (home / "Quorvel.ini").string(), root,
+         fresh},
+        {"a file of root's in the engineer's folder stays root's",
+         [&] {
+             GiveTo(home.string(), engineer);
+             put(home / "Quorvel.ini", root, fs::perms(0600));
+         },
+         (home / "Quorvel.ini").string(), (home / "Quorvel.ini").string(), root, fs::perms(0600)},
+        {"the engineer's file behind a link of root's",
+         [&] {
+             GiveTo(shared.string(), engineer);
+             put(shared / "site.ini", engineer, fs::perms(0600));
+             fs::create_symlink("../shared/site.ini", home / "site.ini");
+         },
+         (home / "site.ini").string(), (shared / "site.ini").string(), engineer, fs::perms(0600)},
+        {"a user writing a file of a group he is not in",
+         [&] {
+             GiveTo(home.string(), {nobody.uid, 0});
+             put(home / "Quorvel.ini", {nobody.uid, coretest::EngineerGroup}, fs::perms(0664));
+         },
+         (home / "Quorvel.ini").string(), (home / "Quorvel.ini").string(), nobody, fs::perms(0664), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home);
+        fs::remove_all(shared);
+        fs::create_directories(home);
+        fs::create_directories(shared);
+        c.make();
+        bool written = false;
+        std::string error;
+        {
+            OrdinaryUser user(c.asUser);
+            IniFile ini(c.written);
+            written = ini.WriteInteger("A", "B", 2);
+            error = ini.lastError();
+        }
+        ASSERT_TRUE(written) << error;
+        EXPECT_EQ(IniFile(c.written).ReadInteger("A", "B", 0), 2);
+        EXPECT_EQ(coretest::OwnerOf(c.holder), c.owner);
+        EXPECT_EQ(fs::status(c.holder).permissions() & fs::perms::mask, c.mode);
+        if (c.written != c.holder) {
+            EXPECT_TRUE(fs::is_symlink(c.written));
+            EXPECT_EQ(coretest::OwnerOf(c.written), root);
+        }
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(fs::path(c.holder).parent_path())) ++files;
+        EXPECT_EQ(files, 1u);   // no temporary file left beside it
+    }
+}
+
+// A link in a sticky folder that anyone may write (such as /tmp) is followed only where
+// the kernel would follow it: when it is the user's own or the folder owner's. Another
+// user's link there could name any file, planted between a Load and a Save.
+TEST_F(IniFileTest, OtherUsersLinksInSharedFoldersAreNotFollowed) {
+    if (!coretest::CanGiveFiles()) GTEST_SKIP() << coretest::NeedsRoot;
+    struct Case {
+        const char* what;
+        fs::perms folderMode;
+        uid_t linkOwner;
+        bool throughOwnLink;   // reached through a link of the user's own elsewhere
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a stranger's link in a shared sticky folder", fs::perms(01777), coretest::StrangerUser, false, true},
+        {"the same reached through a link of the user's own", fs::perms(01777), coretest::StrangerUser, true, true},
+        {"the folder owner's link there", fs::perms(01777), coretest::EngineerUser, false, false},
+        {"the user's own link there", fs::perms(01777), 0, false, false},
+        {"a stranger's link in a sticky folder not all may write", fs::perms(01775), coretest::StrangerUser, false,
+         false},
+        {"a stranger's link in a folder all may write, not sticky", fs::perms(0777), coretest::StrangerUser, false,
+         false},
+    };
+    // Where the kernel guards links in shared folders itself, it must refuse what we refuse.
+    std::ifstream sysctl("/proc/sys/fs/protected_symlinks");
+    int kernelRule = 0;
+    sysctl >> kernelRule;
+    const fs::path shared = dir / "shared";
+    const std::string secret = (dir / "secret.ini").string();
+    const std::string link = (shared / "site.ini").string();
+    const std::string own = (dir / "mine.ini").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(shared);
+        fs::remove(own);
+        fs::create_directories(shared);
+        coretest::GiveTo(shared.string(), {coretest::EngineerUser, coretest::EngineerGroup});
+        fs::permissions(shared, c.folderMode);
+        std::ofstream(secret, std::ios::binary) << "[A]\nB=1\n";
+        fs::create_symlink(secret, link);
+        coretest::GiveTo(link, {c.linkOwner, 0});
+        fs::create_symlink(link, own);
+        const std::string path = c.throughOwnLink ? own : link;
+        IniFile ini(path);
+        const bool written = ini.WriteInteger("A", "B", 2);
+        EXPECT_EQ(written, !c.refused) << ini.lastError();
+        std::ifstream in(secret, std::ios::binary);
+        const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(after, c.refused ? "[A]\nB=1\n" : "[A]\nB=2\n");
+        if (c.refused) {
+            EXPECT_EQ(ini.lastError(), "cannot write " + path + ": the link " + link +
+                                           " is not followed: it belongs to another user of the shared folder " +
+                                           shared.string());
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+        if (kernelRule == 1) {
+            const int fd = ::open(link.c_str(), O_RDONLY | O_CLOEXEC);
+            EXPECT_EQ(fd < 0, c.refused) << "the kernel follows the link otherwise than we do";
+            if (fd >= 0) ::close(fd);
+        }
+    }
+}
+
+// A file far larger than any settings file (a wrong file copied into its place, a disk
+// error, a sparse file) is judged by its size and never read: it reads as empty, the
+// reason says how large it is, and it is never written over. The bound itself is read.
+TEST_F(IniFileTest, FilesOverTheBoundAreNotRead) {
+    struct Case {
+        const char* what;
+        std::uint64_t size;
+        bool read;
+    };
+    // The files that are read come last: they raise the process's peak of memory, which
+    // tells that a file over the bound was not read either, not even up to the bound.
+    const Case cases[] = {
+        {"one byte more than the bound", IniFileMaxBytes + 1, false},
+        {"512 MiB", std::uint64_t{512} << 20, false},
+        {"1 TB, sparse", std::uint64_t{1} << 40, false},
+        {"a parameter set of 10 MB", std::uint64_t{10} << 20, true},
+        {"a file of exactly the bound", IniFileMaxBytes, true},
+    };
+    const auto peakKiB = [] {
+        rusage usage {};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        coretest::MakeSparseFile(path, c.size, "[A]\nB=1\n");
+        const coretest::Stamp before = coretest::StampOf(path);
+        const long peak = peakKiB();
+        IniFile ini(path);
+        if (c.read) {
+            EXPECT_EQ(ini.ReadInteger("A", "B", 0), 1);
+            EXPECT_EQ(ini.lastError(), "");
+            continue;
+        }
+        // Nothing of it was taken into memory.
+        EXPECT_LT(peakKiB() - peak, 4 * 1024);
+        const std::string tooLarge =
+            "too large, " + std::to_string(c.size) + " bytes; at most " + std::to_string(IniFileMaxBytes) + " are read";
+        EXPECT_EQ(ini.lastError(), "cannot read " + path + ": " + tooLarge);
+        EXPECT_EQ(ini.ReadInteger("A", "B", 7), 7);
+        EXPECT_FALSE(ini.WriteInteger("A", "B", 2));
+        EXPECT_EQ(ini.lastError(), "cannot write " + path + ": " + tooLarge);
+        EXPECT_TRUE(coretest::StampOf(path) == before);
+        EXPECT_EQ(filesInDir(), 1u);
+    }
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 // Makes the replacement of a file fail as a full disk or a folder without write
 // permission would, whoever runs the test (root writes anywhere, and a real full disk
 // needs a mount). While a FailingDisk lives, the file-replace calls of
-// platform::IniFile fail at the chosen step; the real calls come back when it goes.
+// platform::replaceFile (and so of platform::IniFile) fail at the chosen step; the real calls come back when it goes.
 
-#include "platform/core/IniFile.h"
+#include "platform/core/Files.h"
 
 #include <unistd.h>
 
