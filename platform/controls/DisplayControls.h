@@ -179,7 +179,8 @@ public:
     explicit Image(Container& parent);
     const Picture& picture() const { return FPicture; }
     void setPicture(Picture picture);
-    // Decodes a JPEG file; on failure the picture is cleared and false returned.
+    // Decodes a JPEG file (a plain file within JpegFileMaxBytes, never a pipe waited on);
+    // on failure the picture is cleared and false returned.
     bool loadFromFile(const std::string& path, std::string* error = nullptr);
     bool loadFromMemory(const std::uint8_t* data, std::size_t size, std::string* error = nullptr);
     bool Stretch() const { return FStretch; }

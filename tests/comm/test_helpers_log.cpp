@@ -6,6 +6,8 @@
 #include "comm/testing/CommTestAccess.h"
 #include "comm/testing/FakeSocket.h"
 #include "platform/core/VirtualEventLoop.h"
+#include "tests/platform_core/FileOwners.h"
+#include "tests/platform_core/PipeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +15,13 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -299,6 +305,95 @@ TEST_F(LogFileTest, UnwritableFolderIsSkippedSilently)
     sock->completeConnect();
     EXPECT_TRUE(client->IsActive());
     EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+// Today's name holding a pipe, a socket, a device or a folder: the line is lost as for a
+// file that cannot be opened, and the call returns at once (a pipe opened for writing
+// the ordinary way waits for a reader, on the window's thread). Nothing there changes,
+// and since no day's file was made, no old file is deleted either.
+TEST_F(LogFileTest, TodaysNameHoldingNoPlainFileIsSkippedAtOnce)
+{
+    const fs::path today = dir / "2026-03-10.log";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        fs::file_type type;
+    };
+    int socket = -1;
+    const Case cases[] = {
+        {"a named pipe", [] {}, fs::file_type::fifo},
+        {"a socket",
+         [&] {
+             socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             today.string().copy(address.sun_path, sizeof address.sun_path - 1);
+             ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         },
+         fs::file_type::socket},
+        {"a device (through a link)", [&] { fs::create_symlink("/dev/null", today); }, fs::file_type::character},
+        {"a folder", [&] { fs::create_directory(today); }, fs::file_type::directory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        Touch(dir / "2026-01-01.log", LocalTime(2026, 1, 1, 12, 0, 0));
+        const coretest::PipeGuard guard(c.type == fs::file_type::fifo ? std::vector<std::string>{today.string()}
+                                                                     : std::vector<std::string>{});
+        c.make();
+        auto client = MakeClient(2);
+        client->WriteToLogFile("lost");
+        client->Open();
+        sock->completeConnect();
+        EXPECT_TRUE(client->IsActive());
+        EXPECT_EQ(fs::status(today).type(), c.type);
+        EXPECT_TRUE(fs::exists(dir / "2026-01-01.log"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+        if (socket >= 0)
+            ::close(socket);
+        socket = -1;
+    }
+}
+
+// A program run as root in a folder of the engineer's (sudo, for a serial adapter the
+// user may not open yet) makes the day's file his, so that the program run without root
+// later the same day can still write into it. In root's own folder it stays root's, and
+// a file that is there already keeps its owner.
+TEST_F(LogFileTest, ADayFileMadeByRootIsTheFoldersOwners)
+{
+    if (!coretest::CanGiveFiles())
+        GTEST_SKIP() << coretest::NeedsRoot;
+    const coretest::Owner root{0, 0};
+    const coretest::Owner engineer{coretest::EngineerUser, coretest::EngineerGroup};
+    struct Case {
+        const char* what;
+        coretest::Owner folder;
+        std::optional<coretest::Owner> existing;   // the day's file before the line, if any
+        coretest::Owner expected;
+    };
+    const Case cases[] = {
+        {"new file in the engineer's folder", engineer, std::nullopt, engineer},
+        {"new file in root's folder", root, std::nullopt, root},
+        {"root's file in the engineer's folder", engineer, root, root},
+    };
+    const fs::path folder = dir / "logs";
+    const std::string today = (folder / "2026-03-10.log").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        coretest::GiveTo(folder.string(), c.folder);
+        if (c.existing) {
+            std::ofstream(today) << "";
+            coretest::GiveTo(today, *c.existing);
+        }
+        auto client = MakeClient(1);
+        client->SetLogFilePath(folder.string());
+        client->WriteToLogFile("line");
+        EXPECT_EQ(Slurp(today), "2026-03-10 10:00:00.123 line\r\n");
+        EXPECT_EQ(coretest::OwnerOf(today), c.expected);
+    }
 }
 
 TEST_F(LogFileTest, EmptyPathMeansTheProgramFolder)

@@ -1,5 +1,7 @@
 // JPEG decoding through libjpeg: a picture we encode here, and damaged data.
 #include "platform/core/Jpeg.h"
+#include "tests/platform_core/FileOwners.h"
+#include "tests/platform_core/PipeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -92,10 +94,36 @@ TEST(Jpeg, DamagedOrMissingDataGivesAnErrorNotACrash) {
         EXPECT_TRUE(pic.empty()) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
     }
-    Picture pic;
-    std::string error;
-    EXPECT_FALSE(loadJpegFile("/nonexistent/splash.jpg", pic, &error));
-    EXPECT_NE(error.find("cannot open"), std::string::npos);
+}
+
+// Only a plain file within the bound is read: a pipe is refused without waiting for a
+// writer, a huge file by its size without reading it, each with the reason.
+TEST(Jpeg, OnlyAPlainFileWithinTheBoundIsRead) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("jpeg_test_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "folder.jpg");
+    const std::string pipe = (dir / "pipe.jpg").string();
+    const std::string huge = (dir / "huge.jpg").string();
+    const auto bytes = encodeTestPicture();
+    coretest::MakeSparseFile(huge, std::uint64_t{1} << 40, std::string(bytes.begin(), bytes.end()));
+    const coretest::PipeGuard guard({pipe});
+    struct Case { std::string path; std::string reason; };
+    const Case cases[] = {
+        {"/nonexistent/splash.jpg", "No such file or directory"},
+        {(dir / "folder.jpg").string(), "Is a directory"},
+        {pipe, "not a file"},
+        {huge, "too large, 1099511627776 bytes; at most " + std::to_string(JpegFileMaxBytes) + " are read"},
+    };
+    for (const Case& c : cases) {
+        Picture pic;
+        pic.width = 5;   // must be cleared
+        std::string error;
+        EXPECT_FALSE(loadJpegFile(c.path, pic, &error)) << c.path;
+        EXPECT_TRUE(pic.empty()) << c.path;
+        EXPECT_EQ(error, "cannot open " + c.path + ": " + c.reason);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // process's real folders and environment.
 
 #include "platform/core/Paths.h"
+#include "tests/platform_core/FileOwners.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,25 @@ TEST_F(WriteFolderOfThisProcess, TheInstalledMarkerSendsWritesToTheConfigFolderW
     std::filesystem::create_directory(dir / "work");
     std::filesystem::current_path(dir / "work");
     EXPECT_EQ(platform::currentWriteFolder(), (dir / "work").string());
+}
+
+// An installed program run as root with the engineer's home folder (sudo keeping HOME)
+// makes its configuration folders his, not root's: a folder of root's, private to root,
+// in his home would keep him from every file of the program run without root later.
+TEST_F(WriteFolderOfThisProcess, ConfigFoldersThatRootMakesInAnotherUsersHomeAreHis)
+{
+    if (!coretest::CanGiveFiles())
+        GTEST_SKIP() << coretest::NeedsRoot;
+    std::ofstream(program / platform::InstalledMarker) << "installed\n";
+    const coretest::Owner engineer{coretest::EngineerUser, coretest::EngineerGroup};
+    std::filesystem::create_directory(dir / "home");
+    coretest::GiveTo((dir / "home").string(), engineer);
+    const std::filesystem::path user = config / name;
+    EXPECT_EQ(platform::programWriteFolder(), user.string() + "/");
+    EXPECT_EQ(coretest::OwnerOf(config.string()), engineer);
+    EXPECT_EQ(coretest::OwnerOf(user.string()), engineer);
+    // The folder of root's own above it stays root's.
+    EXPECT_EQ(coretest::OwnerOf(dir.string()), (coretest::Owner{0, 0}));
 }
 
 TEST(WriteFolder, WritableFolderIsOneThatExists)
