@@ -168,6 +168,8 @@ TextJudgement JudgeText(const std::string& path)
     // bring it into the start.
     BinaryBytes binary;
     binary.Scan(head, offset);
+    platform::IniLineCounter lines;
+    lines.add(head);
     for (std::size_t at = *got; *got == chunk.size() && !binary.Nul;) {
         const std::optional<std::size_t> more = ReadChunk(file.fd, chunk);
         if (!more)
@@ -175,12 +177,16 @@ TextJudgement JudgeText(const std::string& path)
         if (*more == 0)
             break;
         binary.Scan(std::string_view(chunk.data(), *more), at);
+        lines.add(std::string_view(chunk.data(), *more));
         at += *more;
     }
     if (binary.Nul)
         return {TextKind::NotText, "not text, it holds NUL bytes"};
     if (binary.FirstControl)
         return {TextKind::NotText, "not text, byte " + std::to_string(*binary.FirstControl) + " is a control character"};
+    // As many lines as the reader takes, or it would read the file as empty.
+    if (lines.lines() > platform::IniFileMaxLines)
+        return unreadable(platform::tooManyLinesReason(lines.lines()));
     return {};
 }
 

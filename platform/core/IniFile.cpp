@@ -2,6 +2,7 @@
 
 #include "platform/core/Numbers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -70,6 +71,16 @@ std::string failure(const char* what, const std::string& path, const std::string
 
 } // namespace
 
+void IniLineCounter::add(std::string_view piece) {
+    if (piece.empty()) return;
+    FEnds += static_cast<std::uint64_t>(std::count(piece.begin(), piece.end(), '\n'));
+    FOpen = piece.back() != '\n';
+}
+
+std::string tooManyLinesReason(std::uint64_t lines) {
+    return "too many lines, " + std::to_string(lines) + "; at most " + std::to_string(IniFileMaxLines) + " are read";
+}
+
 IniFile::IniFile(std::string path) : FPath(std::move(path)) { load(); }
 
 void IniFile::load() {
@@ -105,6 +116,14 @@ void IniFile::parse() {
     while (rest.substr(marks).starts_with(Utf8Mark)) marks += Utf8Mark.size();
     FContents.marks = std::string(rest.substr(0, marks));
     rest.remove_prefix(marks);
+    IniLineCounter counter;
+    counter.add(rest);
+    if (counter.lines() > IniFileMaxLines) {
+        FReadError = tooManyLinesReason(counter.lines());
+        FLastError = failure("cannot read", FPath, FReadError);
+        FContents.marks.clear();
+        rest = {};
+    }
 
     Contents& c = FContents;
     c.sections.assign(1, Section{});

@@ -13,7 +13,7 @@
 // cannot be read also reads as empty, leaves lastError() set, and is never written over;
 // so does anything at the path that is not a file (a folder, a pipe, a socket, a device),
 // which is never opened in a way that could wait, and a file over IniFileMaxBytes, which
-// is judged by its size and not read at all.
+// is judged by its size and not read at all, or over IniFileMaxLines, which is not indexed.
 //
 // Each Write* writes the whole file at once (write-through); between beginUpdate() and
 // endUpdate() writes only change the copy and endUpdate() writes the file once. A file
@@ -44,6 +44,24 @@ namespace platform {
 // kilobytes and a parameter set with years of notes some megabytes; anything larger is a
 // wrong file in its place, read as one that cannot be read rather than into memory.
 inline constexpr std::uint64_t IniFileMaxBytes = std::uint64_t{16} << 20;
+// The most lines read as one (a parameter set of 10 MB has some 600,000). Each line is an
+// object of its own once the file is indexed, so a file of nothing but line ends or
+// section headers would take a gigabyte and seconds within the size bound alone.
+inline constexpr std::uint64_t IniFileMaxLines = std::uint64_t{1} << 20;
+// Counts the lines of a text as the reader takes them, piece by piece as it is read: its
+// line feeds, and one more for a last line without one.
+class IniLineCounter {
+public:
+    void add(std::string_view piece);
+    std::uint64_t lines() const { return FEnds + (FOpen ? 1 : 0); }
+
+private:
+    std::uint64_t FEnds = 0;
+    bool FOpen = false;   // the text so far ends inside a line
+};
+// Why a text of `lines` lines is not read: "too many lines, <lines>; at most
+// <IniFileMaxLines> are read".
+std::string tooManyLinesReason(std::uint64_t lines);
 
 class IniFile {
 public:
@@ -83,7 +101,8 @@ public:
 
     // Text of the last failure ("cannot write <path>: <reason>", or "cannot read
     // <path>: <reason>" after a file that could not be read, e.g. "cannot read <path>:
-    // too large, <size> bytes; at most <IniFileMaxBytes> are read"), empty after success.
+    // too large, <size> bytes; at most <IniFileMaxBytes> are read", or one of more than
+    // IniFileMaxLines lines), empty after success.
     const std::string& lastError() const { return FLastError; }
 
 private:

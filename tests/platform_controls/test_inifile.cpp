@@ -595,21 +595,36 @@ TEST_F(IniFileTest, OtherUsersLinksInSharedFoldersAreNotFollowed) {
 
 // A file far larger than any settings file (a wrong file copied into its place, a disk
 // error, a sparse file) is judged by its size and never read: it reads as empty, the
-// reason says how large it is, and it is never written over. The bound itself is read.
-TEST_F(IniFileTest, FilesOverTheBoundAreNotRead) {
+// reason says how large it is, and it is never written over. So is a file of more lines
+// than the reader takes, each of which would be an object of its own. The bounds
+// themselves are read.
+TEST_F(IniFileTest, FilesOverTheBoundsAreNotRead) {
+    const std::string head = "[A]\nB=1\n";
+    const auto sparse = [&](std::uint64_t size) { return [=, this] { coretest::MakeSparseFile(path, size, head); }; };
+    const auto lines = [&](std::uint64_t count) {   // `count` lines in all
+        return [=, this] { writeFile(head + std::string(count - 2, '\n')); };
+    };
+    const auto tooLarge = [](std::uint64_t size) {
+        return "too large, " + std::to_string(size) + " bytes; at most " + std::to_string(IniFileMaxBytes) +
+               " are read";
+    };
     struct Case {
         const char* what;
-        std::uint64_t size;
-        bool read;
+        std::function<void()> make;
+        std::string reason;   // "" when the file is read
     };
     // The files that are read come last: they raise the process's peak of memory, which
-    // tells that a file over the bound was not read either, not even up to the bound.
+    // tells that a file over the size bound was not read either, not even up to it.
     const Case cases[] = {
-        {"one byte more than the bound", IniFileMaxBytes + 1, false},
-        {"512 MiB", std::uint64_t{512} << 20, false},
-        {"1 TB, sparse", std::uint64_t{1} << 40, false},
-        {"a parameter set of 10 MB", std::uint64_t{10} << 20, true},
-        {"a file of exactly the bound", IniFileMaxBytes, true},
+        {"one byte more than the bound", sparse(IniFileMaxBytes + 1), tooLarge(IniFileMaxBytes + 1)},
+        {"512 MiB", sparse(std::uint64_t{512} << 20), tooLarge(std::uint64_t{512} << 20)},
+        {"1 TB, sparse", sparse(std::uint64_t{1} << 40), tooLarge(std::uint64_t{1} << 40)},
+        {"one line more than the bound", lines(IniFileMaxLines + 1),
+         "too many lines, " + std::to_string(IniFileMaxLines + 1) + "; at most " + std::to_string(IniFileMaxLines) +
+             " are read"},
+        {"a parameter set of 10 MB", sparse(std::uint64_t{10} << 20), ""},
+        {"a file of exactly the size bound", sparse(IniFileMaxBytes), ""},
+        {"a file of exactly the lines bound", lines(IniFileMaxLines), ""},
     };
     const auto peakKiB = [] {
         rusage usage {};
@@ -618,23 +633,21 @@ TEST_F(IniFileTest, FilesOverTheBoundAreNotRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        coretest::MakeSparseFile(path, c.size, "[A]\nB=1\n");
+        c.make();
         const coretest::Stamp before = coretest::StampOf(path);
         const long peak = peakKiB();
         IniFile ini(path);
-        if (c.read) {
+        if (c.reason.empty()) {
             EXPECT_EQ(ini.ReadInteger("A", "B", 0), 1);
             EXPECT_EQ(ini.lastError(), "");
             continue;
         }
-        // Nothing of it was taken into memory.
+        // Nothing of it was taken into memory beyond what the lines need to be counted.
         EXPECT_LT(peakKiB() - peak, 4 * 1024);
-        const std::string tooLarge =
-            "too large, " + std::to_string(c.size) + " bytes; at most " + std::to_string(IniFileMaxBytes) + " are read";
-        EXPECT_EQ(ini.lastError(), "cannot read " + path + ": " + tooLarge);
+        EXPECT_EQ(ini.lastError(), "cannot read " + path + ": " + c.reason);
         EXPECT_EQ(ini.ReadInteger("A", "B", 7), 7);
         EXPECT_FALSE(ini.WriteInteger("A", "B", 2));
-        EXPECT_EQ(ini.lastError(), "cannot write " + path + ": " + tooLarge);
+        EXPECT_EQ(ini.lastError(), "cannot write " + path + ": " + c.reason);
         EXPECT_TRUE(coretest::StampOf(path) == before);
         EXPECT_EQ(filesInDir(), 1u);
     }
