@@ -9,6 +9,7 @@
 #include "platform/core/IniFile.h"
 #include "sim/Simulator.h"
 #include "tests/boardconsole_shared/TempDirFixture.h"
+#include "tests/platform_core/FileOwners.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iostream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -102,6 +104,20 @@ inline std::string WithBom(const std::string& text, bool crlf)
         out += c;
     }
     return out;
+}
+// A file that claims far more than the ini reader reads (a terabyte, taking no disk space)
+// and starts like a parameter set: judged by its size, it must never be read.
+inline constexpr std::uint64_t HugeFileBytes = std::uint64_t{1} << 40;
+inline std::string TooLargeRefusal()
+{
+    return "cannot be read (too large, " + std::to_string(HugeFileBytes) + " bytes; at most " +
+           std::to_string(platform::IniFileMaxBytes) + " are read)";
+}
+// A file's size and last change, as a failed expectation shows them.
+inline std::string StampText(const coretest::Stamp& stamp)
+{
+    return std::to_string(stamp.size) + " bytes, changed at " + std::to_string(stamp.sec) + "." +
+           std::to_string(stamp.nsec);
 }
 // Bytes of every value, NUL among them, as a picture or a program would hold them.
 inline std::string BinaryBytes()
@@ -216,6 +232,10 @@ protected:
             this->WriteText(name, bytes);
             return file(name);
         };
+        auto huge = [this](const std::string& name, const std::string& head) {
+            coretest::MakeSparseFile(file(name), HugeFileBytes, head);
+            return file(name);
+        };
         std::filesystem::create_directory(this->dir / "folder.cnf");
         WriteSetOfDefinition(otherConsole, file("other.cnf"));
         return {
@@ -233,6 +253,7 @@ protected:
             {"a folder", file("folder.cnf"), "cannot be read (Is a directory)", ""},
             {"UTF-8 with BOM", write("bom.cnf", WithBom(sample, false)), "", ""},
             {"UTF-8 with BOM and CR LF", write("bomcrlf.cnf", WithBom(sample, true)), "", ""},
+            {"a terabyte starting with the set", huge("huge.cnf", sample), TooLargeRefusal(), ""},
         };
     }
 
@@ -242,6 +263,7 @@ protected:
     // gets one line that names it and says why, and changes nothing: no request, the
     // pages and the file items (which Verify compares with) as they were. A file that
     // is taken names the keys it lacks; without such keys it acts as the clean file.
+    // Neither button writes to a file: each keeps its size and time.
     void expectHostileFiles(const std::vector<HostileFile>& files, const std::string& clean)
     {
         auto& f = *this->form;
@@ -261,6 +283,7 @@ protected:
                     SCOPED_TRACE(file.what + (load ? ", Load" : ", Compare") + (connected ? ", connected" : ", offline"));
                     this->simulator.clearLog();
                     const std::size_t from = f.ParametersMemo.Lines().size();
+                    const coretest::Stamp stamp = coretest::StampOf(file.path);
                     if (connected) {
                         transfer(*button, file.path);
                     } else {
@@ -283,6 +306,7 @@ protected:
                         expected.push_back(file.missing.empty() ? "OK!" : "ERROR!");
                     EXPECT_EQ(linesFrom(from), expected);
                     EXPECT_TRUE(pageGivenBack());
+                    EXPECT_EQ(StampText(coretest::StampOf(file.path)), StampText(stamp));   // only ever read
                     if (!taken) {
                         EXPECT_TRUE(this->simulator.log().empty()) << this->simulator.log().describe();
                         EXPECT_EQ(ValuesOf(items()), cleanItems);
@@ -323,8 +347,9 @@ protected:
         std::function<void()> make;   // puts the target in place anew (the pipe is the caller's PipeGuard's)
     };
     // The places both consoles must stand, each made anew before every Save: files that
-    // Load refuses as not text, links, a named pipe (made by the caller's PipeGuard at
-    // pipe()) and files with byte-order marks. Each starts from oldSet().
+    // Load refuses as not text or too large, links, a named pipe (made by the caller's
+    // PipeGuard at pipe()) and files with byte-order marks. Each starts from oldSet().
+    // Run as root, also a link that another user planted in a shared sticky folder.
     std::vector<SaveTarget> saveTargets()
     {
         const std::string sample = oldSet();
@@ -341,7 +366,7 @@ protected:
                 std::filesystem::create_symlink(to, path);
             };
         };
-        return {
+        std::vector<SaveTarget> targets{
             {"UTF-16", file("utf16.cnf"), "not text, UTF-16 (save it as UTF-8)", "", "",
              write(file("utf16.cnf"), Utf16(sample, true))},
             {"a NUL byte", file("nul.cnf"), "not text, it holds NUL bytes", "", "",
@@ -361,7 +386,33 @@ protected:
              write(file("mark.cnf"), mark + sample)},
             {"a set with two byte-order marks", file("marks.cnf"), "", file("marks.cnf"), mark + mark,
              write(file("marks.cnf"), mark + mark + sample)},
+            {"a terabyte starting with a set", file("huge.cnf"), TooLargeRefusal(), "", "",
+             [path = file("huge.cnf"), sample] { coretest::MakeSparseFile(path, HugeFileBytes, sample); }},
         };
+        if (!coretest::CanGiveFiles()) {
+            std::cout << "Save into another user's link in a shared sticky folder not tried: " << coretest::NeedsRoot
+                      << std::endl;
+            return targets;
+        }
+        // A folder anyone may write in, as /tmp, that the engineer owns; in it a link of
+        // another user to the engineer's set elsewhere. Followed, the Save would let that
+        // user choose which file of the engineer's it overwrites.
+        const std::string scratch = (this->dir / "scratch").string();
+        const std::string planted = scratch + "/site.cnf";
+        const std::string engineers = (this->dir / "shared" / "engineer.cnf").string();
+        targets.push_back(
+            {"another user's link in a shared sticky folder", planted,
+             "the link " + planted + " is not followed: it belongs to another user of the shared folder " + scratch,
+             engineers, "",
+             [scratch, planted, putSet = write(engineers, sample), putLink = link(planted, engineers)] {
+                 putSet();
+                 std::filesystem::create_directories(scratch);
+                 coretest::GiveTo(scratch, {coretest::EngineerUser, coretest::EngineerGroup});
+                 std::filesystem::permissions(scratch, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+                 putLink();
+                 coretest::GiveTo(planted, {coretest::StrangerUser, coretest::StrangerGroup});
+             }});
+        return targets;
     }
     std::string pipe() const { return file("pipe.cnf"); }
     // A set of this board that no board holds (every register 12345), as a file keeps it:
@@ -395,7 +446,12 @@ protected:
                 SCOPED_TRACE(target.what + (connected ? ", connected" : ", offline"));
                 target.make();
                 const std::string holder = target.holder.empty() ? target.path : target.holder;
-                const std::string before = regularFile(holder) ? sharedtest::ReadText(holder) : std::string();
+                // A file over the ini reader's bound is told by its size and time alone:
+                // reading it whole is what the console must never do.
+                const bool plain = regularFile(holder);
+                const coretest::Stamp stamp = plain ? coretest::StampOf(holder) : coretest::Stamp{};
+                const bool readable = plain && stamp.size <= platform::IniFileMaxBytes;
+                const std::string before = readable ? sharedtest::ReadText(holder) : std::string();
                 const bool link = std::filesystem::is_symlink(target.path);
                 boardconsole::ParameterItems old = items();
                 if (target.refusal.empty()) {
@@ -413,7 +469,10 @@ protected:
                     EXPECT_TRUE(this->simulator.log().empty()) << this->simulator.log().describe();
                     EXPECT_EQ(std::filesystem::is_symlink(target.path), link);
                     EXPECT_EQ(std::filesystem::is_fifo(target.path), target.path == pipe());
-                    if (regularFile(holder)) {
+                    if (plain) {
+                        EXPECT_EQ(StampText(coretest::StampOf(holder)), StampText(stamp));
+                    }
+                    if (readable) {
                         EXPECT_EQ(sharedtest::ReadText(holder), before);
                     }
                     EXPECT_TRUE(pageGivenBack());

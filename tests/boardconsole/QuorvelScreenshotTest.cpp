@@ -14,6 +14,7 @@
 #include "platform/qt/QtView.h"
 #include "sim/Simulator.h"
 #include "sim/personalities/J7Board.h"
+#include "tests/platform_core/FileOwners.h"
 #include "tests/platform_core/PipeGuard.h"
 #include "tests/platform_qt/ViewChecks.h"
 
@@ -27,8 +28,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #ifndef QUORVEL_SCREENSHOT_DIR
 #define QUORVEL_SCREENSHOT_DIR "."
@@ -320,21 +325,44 @@ TEST_F(QuorvelScreenshot, ParametersTabDuringASaveAndAfterACompare)
     simulator.stop();
 }
 
-// A program ini and a "settings.ini" that are named pipes, not files: nothing waits for
-// a writer that never comes. The window comes up with the settings' defaults, the chart
-// window opens, and each closes saying that its settings could not be saved.
-TEST_F(QuorvelScreenshot, WindowsComeUpAndCloseWhenTheirSettingsFilesArePipes)
+// What the program ini and "settings.ini" are, instead of files that can be read.
+struct UnreadableSettings {
+    const char* name;     // of the case and, as quorvel_settings_<name>.png, of its picture
+    bool pipes;           // named pipes; otherwise files of a terabyte, over the ini reader's bound
+    const char* reason;   // why neither can be written, after "cannot write <path>: "
+};
+
+void PrintTo(const UnreadableSettings& c, std::ostream* out) { *out << c.name; }
+
+class QuorvelUnreadableSettings : public QuorvelScreenshot, public ::testing::WithParamInterface<UnreadableSettings> {};
+
+// Nothing waits for a pipe's writer that never comes, and nothing reads a terabyte into
+// memory or throws on the way: the window comes up at once with the settings' defaults,
+// the chart window opens with its own, and each closes saying that its settings could not
+// be saved, leaving its file as it was. The large files begin with settings that differ
+// from the defaults, so a window that read them would show it.
+TEST_P(QuorvelUnreadableSettings, WindowsComeUpWithTheDefaultsAndCloseWithAWarning)
 {
+    const UnreadableSettings& c = GetParam();
     const std::string ini = (dir / "Quorvel.ini").string();
     const std::string settings = (dir / "settings.ini").string();
-    const coretest::PipeGuard guard({ini, settings});
+    std::optional<coretest::PipeGuard> guard;
+    if (c.pipes) {
+        guard.emplace(std::vector<std::string>{ini, settings});
+    } else {
+        coretest::MakeSparseFile(ini, std::uint64_t{1} << 40, "[Connection]\nReadPeriod=7\nAddress=9\n");
+        coretest::MakeSparseFile(settings, std::uint64_t{1} << 40, "[Chart]\nTin1=1\nOut1=1\n");
+    }
+    const coretest::Stamp iniStamp = coretest::StampOf(ini);
+    const coretest::Stamp settingsStamp = coretest::StampOf(settings);
 
     quorvel::TForm1& form = showWithoutSplash();
     QWidget* window = view.windowOf(form);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(form.AddressAdvEdit.Text(), "1");
-    lookAt(window, "quorvel_settings_pipes.png");
+    EXPECT_EQ(form.PeriodAdvEdit.Text(), "1");
+    lookAt(window, std::string("quorvel_settings_") + c.name + ".png");
 
     form.ChartVrButton.click();
     settle();
@@ -342,16 +370,30 @@ TEST_F(QuorvelScreenshot, WindowsComeUpAndCloseWhenTheirSettingsFilesArePipes)
     QWidget* chart = view.windowOf(*quorvel::ChartForm);
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(chart->isVisible());
+    EXPECT_FALSE(quorvel::ChartForm->Tin1dxfCheckBox.Checked());
+    EXPECT_FALSE(quorvel::ChartForm->Out1dxfCheckBox.Checked());
     quorvel::ChartForm->closeBox();
     settle();
     form.closeBox();
     settle();
     EXPECT_FALSE(window->isVisible());
 
+    // Every box the windows showed, an exception's among them.
     std::vector<std::string> warnings;
     for (const auto& m : dialogs.messages())
         warnings.push_back(m.caption + ": " + m.text);
-    EXPECT_EQ(warnings, (std::vector<std::string>{
-                            "Warning: The settings could not be saved: cannot write " + settings + ": not a file",
-                            "Warning: The settings could not be saved: cannot write " + ini + ": not a file"}));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  "Warning: The settings could not be saved: cannot write " + settings + ": " + c.reason,
+                  "Warning: The settings could not be saved: cannot write " + ini + ": " + c.reason}));
+    for (const auto& [path, stamp] : {std::pair{ini, iniStamp}, std::pair{settings, settingsStamp}}) {
+        EXPECT_EQ(std::filesystem::is_fifo(path), c.pipes) << path;
+        EXPECT_TRUE(coretest::StampOf(path) == stamp) << path << " changed";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, QuorvelUnreadableSettings,
+    ::testing::Values(UnreadableSettings{"pipes", true, "not a file"},
+                      UnreadableSettings{"too_large", false, "too large, 1099511627776 bytes; at most 16777216 are read"}),
+    [](const ::testing::TestParamInfo<UnreadableSettings>& i) { return std::string(i.param.name); });
