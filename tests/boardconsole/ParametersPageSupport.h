@@ -254,6 +254,13 @@ protected:
             {"UTF-8 with BOM", write("bom.cnf", WithBom(sample, false)), "", ""},
             {"UTF-8 with BOM and CR LF", write("bomcrlf.cnf", WithBom(sample, true)), "", ""},
             {"a terabyte starting with the set", huge("huge.cnf", sample), TooLargeRefusal(), ""},
+            // Small, but more lines than the reader indexes: read as empty, the set would
+            // load as all zeros.
+            {"the set and a million blank lines", write("lines.cnf", sample + std::string(platform::IniFileMaxLines, '\n')),
+             "cannot be read (too many lines, " +
+                 std::to_string(std::count(sample.begin(), sample.end(), '\n') + platform::IniFileMaxLines) +
+                 "; at most " + std::to_string(platform::IniFileMaxLines) + " are read)",
+             ""},
         };
     }
 
