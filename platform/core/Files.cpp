@@ -195,6 +195,7 @@ bool replaceFile(const std::string& path, std::string_view content, std::string*
         if (reason) *reason = std::move(why);
         return false;
     };
+    if (path.empty()) return fail(std::strerror(ENOENT));
     std::string why;
     const std::string target = writeTarget(path, &why);
     if (target.empty()) return fail(why);

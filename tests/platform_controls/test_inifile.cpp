@@ -314,6 +314,7 @@ TEST_F(IniFileTest, UnwritableTargetIsRefusedAndLeftAsItWas) {
          path, "Permission denied", 0},
         {"folder in place of the file", [] {}, false, (dir / "folder.ini").string(), "Is a directory", 0},
         {"folder missing", [] {}, false, (dir / "no/such/folder/x.ini").string(), "No such file or directory", 0},
+        {"no file name", [] {}, false, "", "No such file or directory", 0},
     };
     for (const Case& c : cases) {
         if (c.asUser && ::geteuid() != 0)
