@@ -71,10 +71,11 @@ struct DefinitionFile {
 DefinitionFile ReadDefinitionFile(const std::string& path, std::span<const ParameterBinding> bindings);
 
 // Why a file that is to be read as ini text cannot be: it cannot be read (missing, a
-// folder, no permission, larger than the ini reader reads, or not a file at all: a pipe,
-// a socket or a device, none of which is opened in a way that could wait), it is empty, or it is not text (UTF-16 with
-// or without its byte-order mark, judged at its start; NUL bytes or control characters
-// that no editor writes, anywhere in the file). "" when it can. The text is judged as
+// folder, no permission, more bytes or lines than the ini reader reads, or not a file at
+// all: a pipe, a socket or a device, none of which is opened in a way that could wait),
+// it is empty, or it is not text (UTF-16 with or without its byte-order mark, judged at
+// its start; NUL bytes or control characters that no editor writes, anywhere in the
+// file). "" when it can. The text is judged as
 // the ini reader sees it, after the UTF-8 byte-order marks at its start; bytes of an
 // 8-bit code page (a comment with an umlaut) are text.
 std::string TextFileRefusal(const std::string& path);
@@ -82,8 +83,8 @@ std::string TextFileRefusal(const std::string& path);
 // Why a configuration file may not be saved at `path`, or "" when it may: an existing
 // file that LoadConfigurationFile would refuse as unreadable or not text (a set saved
 // into it could never be loaded again), or a symbolic link that points nowhere or that is
-// not followed (platform::writeTarget). A path
-// where nothing is yet, and an empty file, take a set.
+// not followed (platform::writeTarget). A path where nothing is yet, and an empty file,
+// take a set.
 std::string SaveTargetRefusal(const std::string& path);
 
 // The memo line that refuses configuration file `name` for `reason`.
