@@ -119,28 +119,42 @@ std::optional<std::string> readPlainFile(const std::string& path, std::uint64_t 
 
 int openPlainFileToAppend(const std::string& path, mode_t mode, bool* created) {
     *created = false;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return -1;
-    } else if (errno == ENOENT) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-        if (fd >= 0) {
-            *created = true;
-            giveToFolderOwner(fd, folderOf(path));
-            return fd;
+    const FileReplaceCalls& calls = fileReplaceCalls();
+    // What is at the name is judged first, a link by the same rule as for any write;
+    // each open then refuses a link at its last step (O_EXCL, O_NOFOLLOW), so what is
+    // opened is what was judged or nothing. When the name changed in between (another
+    // writer made the day's file just now, or a link took its place), it is judged again.
+    for (int round = 0; round < 3; ++round) {
+        std::string why;
+        const std::string target = writeTarget(path, &why);
+        if (target.empty()) return -1;   // a link to nothing, or one the rule does not follow
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0) {
+            // Only the name itself is made, never the file at the end of a link.
+            if (errno != ENOENT || target != path) return -1;
+            const int fd =
+                calls.Open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+            if (fd >= 0) {
+                *created = true;
+                giveToFolderOwner(fd, folderOf(path));
+                return fd;
+            }
+            if (errno == EEXIST) continue;
+            return -1;
         }
-        if (errno != EEXIST) return -1;
-        // Another writer made it just now: append to it.
-    } else {
-        return -1;
+        if (!S_ISREG(st.st_mode)) return -1;
+        const int fd = calls.Open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0);
+        if (fd < 0) {
+            if (errno == ELOOP) continue;
+            return -1;
+        }
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {   // swapped since it was judged
+            ::close(fd);
+            return -1;
+        }
+        return fd;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return -1;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {   // changed since it was judged
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return -1;
 }
 
 std::string writeTarget(const std::string& path, std::string* reason) {
@@ -186,7 +200,8 @@ void giveToFolderOwner(int fd, const std::string& folder) {
 }
 
 FileReplaceCalls& fileReplaceCalls() {
-    static FileReplaceCalls calls{::mkstemp, ::write, ::fsync, ::rename};
+    static FileReplaceCalls calls{::mkstemp, ::write, ::fsync, ::rename,
+                                  [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }};
     return calls;
 }
 
@@ -222,11 +237,14 @@ bool replaceFile(const std::string& path, std::string_view content, std::string*
     if (f.fd < 0) return fail(std::strerror(errno));
     // The new file takes the old one's owner and group before its mode, since a change
     // of owner clears the set-id bits. Best effort, as the mode is: the content matters
-    // more, and a user may not give a file to a group he is not in.
+    // more, and a user may not give a file to a group he is not in. A user who may not
+    // give it its owner (anyone but root, for a colleague's file) still gives it its
+    // group where he is in it, so a file shared in a group stays that group's to write.
     if (exists) {
         struct stat made {};
-        if (::fstat(f.fd, &made) == 0 && (made.st_uid != st.st_uid || made.st_gid != st.st_gid))
-            (void)::fchown(f.fd, st.st_uid, st.st_gid);
+        if (::fstat(f.fd, &made) == 0 && (made.st_uid != st.st_uid || made.st_gid != st.st_gid) &&
+            ::fchown(f.fd, st.st_uid, st.st_gid) != 0 && made.st_gid != st.st_gid)
+            (void)::fchown(f.fd, static_cast<uid_t>(-1), st.st_gid);
     } else {
         giveToFolderOwner(f.fd, folderOf(target));
     }

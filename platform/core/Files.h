@@ -9,11 +9,13 @@
 //  - a file is read only when its size is within the bound its caller names, judged
 //    before anything is read: a wrong file copied into a settings file's place, or a
 //    sparse one of a terabyte, must not take the memory or the time of the program;
-//  - a symbolic link is followed only where the kernel itself would follow it: not a
-//    link in a shared sticky folder (such as /tmp) that belongs to another user;
-//  - a file that is replaced keeps its mode, owner and group, and a file that a program
-//    running as root makes in a folder of another user is that user's: an engineer who
-//    once started a program with sudo can still save his own files afterwards.
+//  - a symbolic link that a file is written through, replaced or appended to, is
+//    followed only where the kernel itself would follow it: not a link in a shared
+//    sticky folder (such as /tmp) that belongs to another user;
+//  - a file that is replaced keeps its mode, owner and group (its group also where a
+//    user who is not root cannot keep its owner), and a file that a program running as
+//    root makes in a folder of another user is that user's: an engineer who once
+//    started a program with sudo can still save his own files afterwards.
 
 #include <sys/types.h>
 
@@ -44,9 +46,12 @@ std::optional<std::string> readPlainFile(const std::string& path, std::uint64_t 
                                          bool* missing = nullptr);
 
 // Opens `path` to append to it, making it (with `mode`) when nothing is there yet; sets
-// *created then. Anything at the path that is not a plain file (a pipe, a socket, a
-// device, a folder) gives -1 at once and is never opened in a way that could wait. A
-// file made here by root in a folder of another user is given to that user.
+// *created then. A link at the path is followed only where writeTarget follows it, also
+// when it takes the path's place between the check and the open; one that it refuses,
+// or one that points nowhere, gives -1 and is never followed. Anything at the path that
+// is not a plain file (a pipe, a socket, a device, a folder) gives -1 at once and is
+// never opened in a way that could wait. A file made here by root in a folder of
+// another user is given to that user.
 int openPlainFileToAppend(const std::string& path, mode_t mode, bool* created);
 
 // The file that a write to `path` replaces: the path itself, or for a symbolic link the
@@ -59,8 +64,9 @@ std::string writeTarget(const std::string& path, std::string* reason);
 // Replaces the file at `path` (its writeTarget) with `content`: through a temporary file
 // in the same folder, flushed to the disk before it is renamed over the old one, and the
 // folder flushed after, so a crash, a power cut or a full disk never leaves half a file.
-// The replaced file keeps its mode, owner and group (an owner the user may not give is
-// left to the system); a new file gets the mode 0666 less the umask. A file without any
+// The replaced file keeps its mode, owner and group: an owner the user may not give is
+// left to the system, and so is a group he is not in, but a group he is in is kept even
+// where the owner is not. A new file gets the mode 0666 less the umask. A file without any
 // write permission, one the user may not write, or anything at the path that is not a
 // plain file is not replaced. Returns false with the reason in *reason, the old file
 // untouched and no temporary file left.
@@ -75,14 +81,16 @@ void giveToFolderOwner(int fd, const std::string& folder);
 // The folder part of a path: "." for a bare name, "/" for a name in the root.
 std::string folderOf(const std::string& path);
 
-// The system calls with which a file is replaced. A test swaps one for a stand-in that
-// fails as a full disk or a folder without write permission would, and puts the real
-// one back afterwards.
+// The system calls with which a file is replaced or appended to. A test swaps one for a
+// stand-in that fails as a full disk or a folder without write permission would, or
+// that changes what is at the path just before the call, and puts the real one back
+// afterwards.
 struct FileReplaceCalls {
     int (*MakeTemporary)(char* pathTemplate);
     ssize_t (*Write)(int fd, const void* data, std::size_t size);
     int (*Sync)(int fd);
     int (*Rename)(const char* from, const char* to);
+    int (*Open)(const char* path, int flags, mode_t mode);   // openPlainFileToAppend's opens
 };
 FileReplaceCalls& fileReplaceCalls();
 

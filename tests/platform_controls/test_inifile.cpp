@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 using namespace platform;
@@ -448,15 +449,18 @@ TEST_F(IniFileTest, ReplacingAFileKeepsItsPermissions) {
 // A program run as root (sudo, for a serial adapter the user may not open yet) leaves
 // every file it writes to the one it belongs to: a replaced file keeps owner, group and
 // mode, through a link too, and a new file in another user's folder is that user's. In
-// root's own folders nothing changes, and a user who may not give the file its group
-// still gets the file written.
+// root's own folders nothing changes. A user who is not root and replaces a colleague's
+// file of a group they share keeps that group, so the colleague can still write it; a
+// user who may not give the file its group still gets the file written.
 TEST_F(IniFileTest, WrittenFilesStayTheirOwners) {
     if (!coretest::CanGiveFiles()) GTEST_SKIP() << coretest::NeedsRoot;
     using coretest::GiveTo;
     using coretest::Owner;
     const Owner root{0, 0};
     const Owner engineer{coretest::EngineerUser, coretest::EngineerGroup};
-    const Owner nobody{65534, 0};   // OrdinaryUser's user, with root's group still its own
+    const coretest::Account nobody{65534, 65534, {}};
+    const coretest::Account teamMember{coretest::EngineerUser, coretest::EngineerGroup,
+                                       {coretest::EngineerGroup, coretest::TeamGroup}};
     const mode_t mask = ::umask(0);
     ::umask(mask);
     const fs::perms fresh = static_cast<fs::perms>(0666 & ~mask);
@@ -472,7 +476,7 @@ TEST_F(IniFileTest, WrittenFilesStayTheirOwners) {
         std::string holder;    // the file that holds the write afterwards
         Owner owner;
         fs::perms mode;
-        bool asUser = false;
+        std::optional<coretest::Account> as = std::nullopt;   // the user who writes, when not root
     };
     const fs::path home = dir / "home";
     const fs::path shared = dir / "shared";
@@ -496,12 +500,21 @@ TEST_F(IniFileTest, WrittenFilesStayTheirOwners) {
              fs::create_symlink("../shared/site.ini", home / "site.ini");
          },
          (home / "site.ini").string(), (shared / "site.ini").string(), engineer, fs::perms(0600)},
+        {"a colleague's file of the team, replaced by a user of the team",
+         [&] {
+             GiveTo(shared.string(), {coretest::ColleagueUser, coretest::TeamGroup});
+             fs::permissions(shared, fs::perms(0775));
+             put(shared / "site.ini", {coretest::ColleagueUser, coretest::TeamGroup}, fs::perms(0664));
+         },
+         (shared / "site.ini").string(), (shared / "site.ini").string(),
+         {coretest::EngineerUser, coretest::TeamGroup}, fs::perms(0664), teamMember},
         {"a user writing a file of a group he is not in",
          [&] {
              GiveTo(home.string(), {nobody.uid, 0});
              put(home / "Quorvel.ini", {nobody.uid, coretest::EngineerGroup}, fs::perms(0664));
          },
-         (home / "Quorvel.ini").string(), (home / "Quorvel.ini").string(), nobody, fs::perms(0664), true},
+         (home / "Quorvel.ini").string(), (home / "Quorvel.ini").string(), {nobody.uid, nobody.gid},
+         fs::perms(0664), nobody},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -510,15 +523,12 @@ TEST_F(IniFileTest, WrittenFilesStayTheirOwners) {
         fs::create_directories(home);
         fs::create_directories(shared);
         c.make();
-        bool written = false;
-        std::string error;
-        {
-            OrdinaryUser user(c.asUser);
+        const auto write = [&] {
             IniFile ini(c.written);
-            written = ini.WriteInteger("A", "B", 2);
-            error = ini.lastError();
-        }
-        ASSERT_TRUE(written) << error;
+            return ini.WriteInteger("A", "B", 2) ? std::string() : "not written: " + ini.lastError();
+        };
+        const std::string error = c.as ? coretest::RunAs(*c.as, write) : write();
+        ASSERT_EQ(error, "");
         EXPECT_EQ(IniFile(c.written).ReadInteger("A", "B", 0), 2);
         EXPECT_EQ(coretest::OwnerOf(c.holder), c.owner);
         EXPECT_EQ(fs::status(c.holder).permissions() & fs::perms::mask, c.mode);
@@ -534,7 +544,8 @@ TEST_F(IniFileTest, WrittenFilesStayTheirOwners) {
 
 // A link in a sticky folder that anyone may write (such as /tmp) is followed only where
 // the kernel would follow it: when it is the user's own or the folder owner's. Another
-// user's link there could name any file, planted between a Load and a Save.
+// user's link there could name any file, planted between a Load and a Save. The file
+// opened to append to (the daily log) follows the same rule.
 TEST_F(IniFileTest, OtherUsersLinksInSharedFoldersAreNotFollowed) {
     if (!coretest::CanGiveFiles()) GTEST_SKIP() << coretest::NeedsRoot;
     struct Case {
@@ -574,6 +585,11 @@ TEST_F(IniFileTest, OtherUsersLinksInSharedFoldersAreNotFollowed) {
         coretest::GiveTo(link, {c.linkOwner, 0});
         fs::create_symlink(link, own);
         const std::string path = c.throughOwnLink ? own : link;
+        bool created = false;
+        const int appended = openPlainFileToAppend(path, 0644, &created);
+        EXPECT_EQ(appended < 0, c.refused) << "appending follows the link otherwise than replacing";
+        EXPECT_FALSE(created);
+        if (appended >= 0) ::close(appended);
         IniFile ini(path);
         const bool written = ini.WriteInteger("A", "B", 2);
         EXPECT_EQ(written, !c.refused) << ini.lastError();
