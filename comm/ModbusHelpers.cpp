@@ -1,10 +1,10 @@
 #include "comm/ModbusHelpers.h"
 #include "comm/testing/CommTestAccess.h"
+#include "platform/core/Paths.h"
 
 #include <cstdio>
 #include <ctime>
 #include <mutex>
-#include <unistd.h>
 
 void WriteWordBE(std::uint8_t* buffer, std::uint16_t pos, std::uint16_t value)
 {
@@ -149,15 +149,9 @@ std::string FormatDateTime(std::chrono::system_clock::time_point t)
 
 std::string ProgramFolder()
 {
-    char path[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return "./";
-    std::string exe(path, static_cast<std::size_t>(n));
-    const auto slash = exe.rfind('/');
-    if (slash == std::string::npos)
-        return "./";
-    return exe.substr(0, slash + 1);
+    // One answer for the whole program: the clients' log folder is the folder the
+    // program's other files are found in, and a test can move both into a folder of its own.
+    return platform::programFolder();
 }
 
 } // namespace comm

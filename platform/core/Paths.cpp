@@ -8,28 +8,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <mutex>
 #include <vector>
 
 namespace platform {
 
 namespace {
-std::mutex gMutex;
-std::string gOverride;
-
-// The kernel's link names the executable's real file, every symbolic link resolved.
-std::string realExecutablePath() {
-    std::vector<char> buf(4096);
-    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) return {};
-    return std::string(buf.data(), static_cast<std::size_t>(n));
-}
-
-std::string realProgramFolder() {
-    std::string path = realExecutablePath();
-    return path.empty() ? "./" : extractFilePath(path);
-}
-
 std::string withoutTrailingSlash(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     return folder;
@@ -84,21 +67,6 @@ std::string writeFolderFor(const std::string& folder) {
     return chosen;
 }
 } // namespace
-
-std::string programFolder() {
-    {
-        std::lock_guard<std::mutex> lock(gMutex);
-        if (!gOverride.empty()) return gOverride;
-    }
-    static const std::string folder = realProgramFolder();
-    return folder;
-}
-
-void setProgramFolder(std::string folder) {
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    std::lock_guard<std::mutex> lock(gMutex);
-    gOverride = std::move(folder);
-}
 
 std::string currentDirectory() {
     std::vector<char> buf(4096);
@@ -172,7 +140,7 @@ WriteFolderFacts currentWriteFolderFacts() {
     WriteFolderFacts facts;
     facts.ProgramFolder = programFolder();
     facts.Installed = fileExists(joinPath(facts.ProgramFolder, InstalledMarker));
-    facts.ProgramName = programNameOf(realExecutablePath());
+    facts.ProgramName = programNameOf(executablePath());
     if (const char* config = std::getenv("XDG_CONFIG_HOME")) facts.ConfigHome = config;
     facts.Home = homeFolder();
     facts.Writable = isWritableFolder;

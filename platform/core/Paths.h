@@ -12,6 +12,9 @@ namespace platform {
 // Tests may override it (setProgramFolder) so a program's files come from a temp folder.
 std::string programFolder();
 void setProgramFolder(std::string folder);   // "" restores the real one
+// The running executable's real file, every symbolic link resolved; "" when the system
+// does not tell.
+std::string executablePath();
 // The process's current directory, without a trailing '/'.
 std::string currentDirectory();
 // Appends a file name to a folder, inserting '/' only when needed.
