@@ -70,8 +70,10 @@ void DailyLogFile::append(const std::string& folder, int existDays, const std::s
 
     // Only a plain file, never opened in a way that waits: a pipe, a socket, a device or
     // a folder at today's name is skipped like a file that cannot be opened, since the
-    // line is written on the window's thread. A file made here by root in another user's
-    // folder is that user's, who will run the program without root afterwards.
+    // line is written on the window's thread. So is another user's link there when the
+    // folder is a shared sticky one (a log folder in /tmp): a program run as root would
+    // append to whatever file the link names. A file made here by root in another
+    // user's folder is that user's, who will run the program without root afterwards.
     bool created = false;
     const int fd = platform::openPlainFileToAppend(name, 0644, &created);
     if (created)

@@ -5,6 +5,8 @@
 #include "comm/TCPModbusClient.h"
 #include "comm/testing/CommTestAccess.h"
 #include "comm/testing/FakeSocket.h"
+#include "platform/core/Files.h"
+#include "platform/core/Paths.h"
 #include "platform/core/VirtualEventLoop.h"
 #include "tests/platform_core/FileOwners.h"
 #include "tests/platform_core/PipeGuard.h"
@@ -18,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <utility>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -133,6 +136,7 @@ protected:
     void TearDown() override
     {
         comm::SetWallClock(nullptr);
+        platform::setProgramFolder("");
         fs::remove_all(dir);
     }
     void SetNow(std::chrono::system_clock::time_point t)
@@ -309,8 +313,9 @@ TEST_F(LogFileTest, UnwritableFolderIsSkippedSilently)
 
 // Today's name holding a pipe, a socket, a device or a folder: the line is lost as for a
 // file that cannot be opened, and the call returns at once (a pipe opened for writing
-// the ordinary way waits for a reader, on the window's thread). Nothing there changes,
-// and since no day's file was made, no old file is deleted either.
+// the ordinary way waits for a reader, on the window's thread). A pipe that a reader
+// holds open gets nothing either: opened without waiting, it would take the line.
+// Nothing there changes, and since no day's file was made, no old file is deleted.
 TEST_F(LogFileTest, TodaysNameHoldingNoPlainFileIsSkippedAtOnce)
 {
     const fs::path today = dir / "2026-03-10.log";
@@ -320,8 +325,15 @@ TEST_F(LogFileTest, TodaysNameHoldingNoPlainFileIsSkippedAtOnce)
         fs::file_type type;
     };
     int socket = -1;
+    int reader = -1;
     const Case cases[] = {
         {"a named pipe", [] {}, fs::file_type::fifo},
+        {"a named pipe that a reader holds open",
+         [&] {
+             reader = ::open(today.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+             ASSERT_GE(reader, 0);
+         },
+         fs::file_type::fifo},
         {"a socket",
          [&] {
              socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -350,9 +362,90 @@ TEST_F(LogFileTest, TodaysNameHoldingNoPlainFileIsSkippedAtOnce)
         EXPECT_EQ(fs::status(today).type(), c.type);
         EXPECT_TRUE(fs::exists(dir / "2026-01-01.log"));
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+        if (reader >= 0) {
+            char received[256];
+            EXPECT_EQ(::read(reader, received, sizeof received), 0) << "the line went into the pipe";
+            ::close(reader);
+        }
+        reader = -1;
         if (socket >= 0)
             ::close(socket);
         socket = -1;
+    }
+}
+
+namespace {
+
+// Runs once, just before the file layer's next open, and changes what is at the path.
+std::function<void()> gBeforeOpen;
+
+int OpenAfterAChange(const char* path, int flags, mode_t mode)
+{
+    if (auto change = std::exchange(gBeforeOpen, nullptr))
+        change();
+    return ::open(path, flags, mode);
+}
+
+} // namespace
+
+// A log folder in a shared sticky folder (/tmp): another user's link at today's name
+// could send the lines of a program run as root into any file it names, a root-only
+// one included. Such a link is not followed, also when it takes the name's place
+// between the check and the open, when the day's file is made or when it is opened;
+// the line is lost as for a file that cannot be opened. Root's own link is followed.
+TEST_F(LogFileTest, LinksAtTodaysNameInASharedFolderFollowTheLinkRule)
+{
+    if (!coretest::CanGiveFiles())
+        GTEST_SKIP() << coretest::NeedsRoot;
+    const fs::path shared = dir / "shared";
+    const fs::path today = shared / "2026-03-10.log";
+    const fs::path named = dir / "shadow";   // the file the link names, root's only
+    const std::string secret = "root:secret\n";
+    const auto link = [&](uid_t owner) {
+        const fs::path made = shared / "made";
+        fs::create_symlink(named, made);
+        EXPECT_EQ(::lchown(made.c_str(), owner, owner == 0 ? 0 : coretest::StrangerGroup), 0);
+        fs::rename(made, today);   // in one step, over the day's file if there is one
+    };
+    enum class When { Before, WhileMade, WhileOpened };
+    struct Case {
+        const char* what;
+        uid_t owner;
+        When when;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"a stranger's link", coretest::StrangerUser, When::Before, false},
+        {"root's own link", 0, When::Before, true},
+        {"a stranger's link that appears as the day's file is made", coretest::StrangerUser, When::WhileMade, false},
+        {"a stranger's link that replaces the day's file as it is opened", coretest::StrangerUser, When::WhileOpened,
+         false},
+    };
+    const platform::FileReplaceCalls real = platform::fileReplaceCalls();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(shared);
+        fs::create_directory(shared);
+        fs::permissions(shared, fs::perms(01777));
+        std::ofstream(named, std::ios::binary) << secret;
+        fs::permissions(named, fs::perms(0600));
+        if (c.when == When::Before)
+            link(c.owner);
+        if (c.when == When::WhileOpened)
+            std::ofstream(today) << "";
+        if (c.when != When::Before) {
+            gBeforeOpen = [&] { link(c.owner); };
+            platform::fileReplaceCalls().Open = OpenAfterAChange;
+        }
+        auto client = MakeClient(1);
+        client->SetLogFilePath(shared.string());
+        client->WriteToLogFile("line");
+        platform::fileReplaceCalls() = real;
+        EXPECT_EQ(gBeforeOpen, nullptr) << "the change was never made";
+        gBeforeOpen = nullptr;
+        EXPECT_EQ(Slurp(named), c.followed ? secret + "2026-03-10 10:00:00.123 line\r\n" : secret);
+        EXPECT_TRUE(fs::is_symlink(today));
+        EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1);
     }
 }
 
@@ -399,14 +492,16 @@ TEST_F(LogFileTest, ADayFileMadeByRootIsTheFoldersOwners)
 TEST_F(LogFileTest, EmptyPathMeansTheProgramFolder)
 {
     SetNow(LocalTime(2031, 7, 4, 8, 30, 0, 1));
-    const fs::path file = fs::path(comm::ProgramFolder()) / "2031-07-04.log";
-    fs::remove(file);
+    const fs::path programs = dir / "programs";
+    fs::create_directory(programs);
+    Touch(programs / "2031-07-01.log", LocalTime(2031, 7, 1, 12, 0, 0));
+    platform::setProgramFolder(programs.string());
     auto client = MakeClient(2);
     client->SetLogFilePath("");
-    client->SetLogFileExistTime(100000);  // keep whatever else lies in the build folder
+    client->SetLogFileExistTime(2);
     client->WriteToLogFile("here");
-    EXPECT_EQ(Slurp(file), "2031-07-04 08:30:00.001 here\r\n");
-    fs::remove(file);
+    EXPECT_EQ(Slurp(programs / "2031-07-04.log"), "2031-07-04 08:30:00.001 here\r\n");
+    EXPECT_FALSE(fs::exists(programs / "2031-07-01.log"));   // cleaned up there too
     EXPECT_EQ(comm::DailyLogFile::FileNameFor("/var/log/x", "2031-07-04"), "/var/log/x/2031-07-04.log");
     EXPECT_EQ(comm::DailyLogFile::FileNameFor("/var/log/x/", "2031-07-04"), "/var/log/x/2031-07-04.log");
 }

@@ -56,6 +56,7 @@ TEST(CorvaneLibrary, AConsolesWholeUseLinks)
     clients.push_back(std::make_unique<TTCPModbusClient>(loop, CommVersion::Older));
     clients.push_back(std::make_unique<TSerialModbusClient>(loop, CommVersion::Older));
     for (auto& c : clients) {
+        // Logging stays off: the path is set for the link, nothing is written beside the test.
         c->SetLogFileEnabled(false);
         c->SetLogFileLevel(2);
         c->SetLogFilePath(comm::ProgramFolder());
