@@ -143,7 +143,8 @@ int openPlainFileToAppend(const std::string& path, mode_t mode, bool* created) {
             return -1;
         }
         if (!S_ISREG(st.st_mode)) return -1;
-        const int fd = calls.Open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0);
+        const int fd =
+            calls.Open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0);
         if (fd < 0) {
             if (errno == ELOOP) continue;
             return -1;

@@ -421,7 +421,10 @@ TEST_F(LogFileTest, LinksAtTodaysNameInASharedFolderFollowTheLinkRule)
         {"a stranger's link that replaces the day's file as it is opened", coretest::StrangerUser, When::WhileOpened,
          false},
     };
-    const platform::FileReplaceCalls real = platform::fileReplaceCalls();
+    struct RealCalls {
+        const platform::FileReplaceCalls calls = platform::fileReplaceCalls();
+        ~RealCalls() { platform::fileReplaceCalls() = calls; }
+    } real;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(shared);
@@ -440,7 +443,7 @@ TEST_F(LogFileTest, LinksAtTodaysNameInASharedFolderFollowTheLinkRule)
         auto client = MakeClient(1);
         client->SetLogFilePath(shared.string());
         client->WriteToLogFile("line");
-        platform::fileReplaceCalls() = real;
+        platform::fileReplaceCalls() = real.calls;
         EXPECT_EQ(gBeforeOpen, nullptr) << "the change was never made";
         gBeforeOpen = nullptr;
         EXPECT_EQ(Slurp(named), c.followed ? secret + "2026-03-10 10:00:00.123 line\r\n" : secret);
