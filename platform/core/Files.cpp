@@ -125,8 +125,7 @@ int openPlainFileToAppend(const std::string& path, mode_t mode, bool* created) {
     // opened is what was judged or nothing. When the name changed in between (another
     // writer made the day's file just now, or a link took its place), it is judged again.
     for (int round = 0; round < 3; ++round) {
-        std::string why;
-        const std::string target = writeTarget(path, &why);
+        const std::string target = writeTarget(path, nullptr);   // the log says no reason
         if (target.empty()) return -1;   // a link to nothing, or one the rule does not follow
         struct stat st {};
         if (::lstat(target.c_str(), &st) != 0) {
